@@ -1,0 +1,9 @@
+#include "Events.h"
+
+#include <QCoreApplication>
+
+namespace platform {
+
+void DoEvents() { QCoreApplication::processEvents(); }
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The data folder that holds the settings file: one per user here, worked out and created once
+// at start. Always ends in the path separator once set; empty before start-up has set it.
+extern std::string strDataPath;
+
+namespace settings {
+
+// Builds the data folder path into `strLogFolder` and creates that one folder level. When no
+// configuration folder is known the name is appended to what `strLogFolder` held.
+void setLogPath(std::string& strLogFolder);
+
+// Sets `strLogFolder` and then `strDataPath` to the data folder path, creating the folder.
+void InitDataFolder(std::string& strLogFolder);
+
+// The part of `text` before its first NUL character; all of it when it holds none.
+std::string TrimAtNull(std::string_view text);
+
+} // namespace settings

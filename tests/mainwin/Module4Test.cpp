@@ -1,0 +1,75 @@
+#include "mainwin/Module4.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct ChosenNamesCase {
+    std::string text;
+    int count;
+    std::vector<std::pair<int, std::string>> files; // index -> full path
+};
+
+TEST(Module4, ParsesChosenNamesText) {
+    const std::vector<ChosenNamesCase> cases = {
+        {"/docs/a.pdf", 1, {{1, "/docs/a.pdf"}, {2, "/docs/a.pdf"}, {0, "/docs/a.pdf"}}},
+        {"/docs\0a.pdf\0b.pdf"s, 2, {{1, "/docs/a.pdf"}, {2, "/docs/b.pdf"}}},
+        {"/\0a.pdf\0b.pdf"s, 2, {{1, "/a.pdf"}, {2, "/b.pdf"}}},
+        {"/docs/\0a.pdf"s, 1, {{1, "/docs/a.pdf"}}},
+        {"/My Docs\0x y.old.pdf"s, 1, {{1, "/My Docs/x y.old.pdf"}}},
+        {"", 1, {{1, ""}, {5, ""}}},
+        {"/docs\0a.pdf\0"s, 2, {{1, "/docs/a.pdf"}, {2, "/docs/"}}},
+        {"/docs\0a.pdf\0\0b.pdf"s, 3, {{1, "/docs/a.pdf"}, {2, "/docs/"}, {3, "/docs/b.pdf"}}},
+        {"\0a.pdf"s, 1, {{1, "/a.pdf"}}},
+        {"/docs\0a.pdf\0b.pdf"s, 2, {{3, "/docs/"}}},
+        {"C:\\Docs\0a.pdf"s, 1, {{1, "C:\\Docs/a.pdf"}}},
+    };
+    for (const ChosenNamesCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(Module4::CountSelectedFiles(c.text), c.count);
+        for (const auto& [index, path] : c.files) {
+            EXPECT_EQ(Module4::GetSelectedFile(c.text, static_cast<std::int16_t>(index)), path)
+                << "index " << index;
+        }
+    }
+}
+
+TEST(Module4, IndexNamingNoEntryIsInvalid) {
+    const std::string text = "/docs\0a.pdf\0b.pdf"s;
+    for (int index : {0, 4, 5, -1}) {
+        SCOPED_TRACE(index);
+        EXPECT_THROW(Module4::GetSelectedFile(text, static_cast<std::int16_t>(index)),
+                     std::invalid_argument);
+    }
+}
+
+TEST(Module4, TextBeyond32767BytesOverflows) {
+    const std::string fits = "/d\0"s + std::string(32767 - 3, 'a');
+    EXPECT_EQ(Module4::CountSelectedFiles(fits), 1);
+    EXPECT_EQ(Module4::GetSelectedFile(fits, 1).size(), 32767u - 3u + 3u);
+
+    const std::string tooLong = fits + "a";
+    EXPECT_THROW(Module4::CountSelectedFiles(tooLong), std::overflow_error);
+    EXPECT_THROW(Module4::GetSelectedFile(tooLong, 1), std::overflow_error);
+}
+
+TEST(Module4, FileNamePartIsTextAfterLastSeparator) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/docs/Report.pdf", "Report.pdf"},
+        {"/docs/", ""},
+        {"Report.pdf", ""},
+        {"", ""},
+        {"/a/b\\c.pdf", "b\\c.pdf"},
+    };
+    for (const auto& [text, part] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Module4::GetFileNamePart(text), part);
+    }
+}
+
+} // namespace
