@@ -21,7 +21,9 @@ frmDummy& frmDummy::instance() {
     return *window;
 }
 
-void frmDummy::unload() { delete LoadedWindow().data(); }
+void frmDummy::unload() {
+    delete LoadedWindow().data();
+}
 
 frmDummy::frmDummy() {
     setObjectName("frmDummy");

@@ -1,22 +1,29 @@
 #include "frmMain.h"
 
+#include "FileListCommands.h"
 #include "MainLayout.h"
+#include "WebLinks.h"
+#include "frmAbout.h"
 #include "frmDummy.h"
+#include "platform/Dialogs.h"
 #include "platform/Events.h"
+#include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "resources/Artwork.h"
 #include "settings/DataFolder.h"
 #include "settings/SettingsFile.h"
+#include "settings/frmSettings.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTimer>
+#include <exception>
 
 using platform::PixelsToTwips;
 using platform::TwipsRect;
@@ -42,6 +49,27 @@ QFont LargeButtonFont() {
     return font;
 }
 
+QMenu* AddMenu(QMenuBar* bar, const char* name, const char* caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(name);
+    return menu;
+}
+
+template <typename Handler>
+QAction* AddItem(QMenu* menu, const char* name, const char* caption, frmMain* window,
+                 Handler handler) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    QObject::connect(item, &QAction::triggered, window, handler);
+    return item;
+}
+
+QAction* AddSeparator(QMenu* menu, const char* name) {
+    QAction* separator = menu->addSeparator();
+    separator->setObjectName(name);
+    return separator;
+}
+
 } // namespace
 
 frmMain::frmMain() {
@@ -51,14 +79,19 @@ frmMain::frmMain() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Quillmoor Velmora Converter");
     setWindowIcon(resources::ApplicationIcon());
+    CreateMenus();
+    CreateControls();
+    resize(TwipsToPixels(kClientWidth),
+           TwipsToPixels(kClientHeight) + menuBar()->sizeHint().height());
+    platform::CentreOnScreen(this);
+    cmdAdd->setFocus();
 
-    mnuFile = menuBar()->addMenu("&File");
-    mnuFile->setObjectName("mnuFile");
-    mnuOptions = menuBar()->addMenu("&Options");
-    mnuOptions->setObjectName("mnuOptions");
-    mnuHelp = menuBar()->addMenu("&Help");
-    mnuHelp->setObjectName("mnuHelp");
+    Form_Load();
+}
 
+frmMain::~frmMain() = default;
+
+void frmMain::CreateControls() {
     auto* client = new QWidget(this);
     client->setObjectName("client");
     setCentralWidget(client);
@@ -71,6 +104,9 @@ frmMain::frmMain() {
     lvPhoto->setGeometry(TwipsRect(120, 360, 12495, 7080));
     lvPhoto->setSelectionMode(QAbstractItemView::SingleSelection);
     lvPhoto->setSortingEnabled(false);
+    lvPhoto->setContextMenuPolicy(Qt::PreventContextMenu);
+    lvPhoto->installEventFilter(this);
+    lvPhoto->viewport()->installEventFilter(this);
     cmdAdd = PlaceButton(client, "cmdAdd", "Add", {120, 7560, 1200, 495});
     cmdAdd->setToolTip("Add");
     cmdRemove = PlaceButton(client, "cmdRemove", "Remove", {1440, 7560, 1200, 495});
@@ -89,40 +125,67 @@ frmMain::frmMain() {
     setTabOrder(cmdConvert, cmdCancel);
     setTabOrder(cmdCancel, lvPhoto);
 
-    resize(TwipsToPixels(kClientWidth),
-           TwipsToPixels(kClientHeight) + menuBar()->sizeHint().height());
-    CentreOnScreen();
-    cmdAdd->setFocus();
-
-    Form_Load();
+    connect(cmdAdd, &QPushButton::clicked, this, &frmMain::cmdAdd_Click);
+    connect(cmdRemove, &QPushButton::clicked, this, &frmMain::cmdRemove_Click);
+    connect(cmdRemoveAll, &QPushButton::clicked, this, &frmMain::cmdRemoveAll_Click);
+    connect(cmdConvert, &QPushButton::clicked, this, &frmMain::cmdConvert_Click);
 }
 
-frmMain::~frmMain() = default;
+void frmMain::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    mnuFile = AddMenu(bar, "mnuFile", "&File");
+    mnuAdd = AddItem(mnuFile, "mnuAdd", "Add PDF File(s)", this, &frmMain::cmdAdd_Click);
+    mnuRemove = AddItem(mnuFile, "mnuRemove", "Remove", this, &frmMain::cmdRemove_Click);
+    mnuRemoveAll =
+        AddItem(mnuFile, "mnuRemoveAll", "Remove All", this, &frmMain::cmdRemoveAll_Click);
+    munDash6 = AddSeparator(mnuFile, "munDash6");
+    mnuConvert = AddItem(mnuFile, "mnuConvert", "&Convert", this, &frmMain::cmdConvert_Click);
+    mnuDash3 = AddSeparator(mnuFile, "mnuDash3");
+    mnuExit = AddItem(mnuFile, "mnuExit", "E&xit", this, &QWidget::close);
 
-void frmMain::Form_Initialize() { platform::InitCommonControls(); }
+    mnuOptions = AddMenu(bar, "mnuOptions", "&Options");
+    mnuSettings =
+        AddItem(mnuOptions, "mnuSettings", "&Settings...", this, &frmMain::mnuSettings_Click);
+
+    mnuHelp = AddMenu(bar, "mnuHelp", "&Help");
+    mnuTutorials = AddItem(mnuHelp, "mnuTutorials", "How to Convert Velmora", this,
+                           &frmMain::mnuTutorials_Click);
+    mnuDash = AddSeparator(mnuHelp, "mnuDash");
+    mnuAbout = AddItem(mnuHelp, "mnuAbout", "&About...", this, &frmMain::mnuAbout_Click);
+
+    // The list's pop-up menu lives on the menu bar, hidden there.
+    mnuRight = AddMenu(bar, "mnuRight", "munRight");
+    mnuRight->menuAction()->setVisible(false);
+    mnuRightAdd = AddItem(mnuRight, "mnuRightAdd", "Add PDF File(s)", this, &frmMain::cmdAdd_Click);
+    mnuRightRemove = AddItem(mnuRight, "mnuRightRemove", "Remove", this, &frmMain::cmdRemove_Click);
+    mnuRightRemoveAll =
+        AddItem(mnuRight, "mnuRightRemoveAll", "Remove All", this, &frmMain::cmdRemoveAll_Click);
+}
+
+void frmMain::Form_Initialize() {
+    platform::InitCommonControls();
+}
 
 void frmMain::Form_Load() {
     InitDataFolder();
     LoadSettings();
 }
 
-void frmMain::InitDataFolder() { settings::InitDataFolder(strLogFolder); }
+void frmMain::InitDataFolder() {
+    settings::InitDataFolder(strLogFolder);
+}
 
-void frmMain::setLogPath() { settings::setLogPath(strLogFolder); }
+void frmMain::setLogPath() {
+    settings::setLogPath(strLogFolder);
+}
 
-void frmMain::LoadSettings() { settings::LoadSettings(); }
+void frmMain::LoadSettings() {
+    settings::LoadSettings();
+}
 
 int frmMain::SaveIni(const std::string& KeySection, const std::string& strKey,
                      const std::string& KeyValue) {
     return settings::SaveIni(KeySection, strKey, KeyValue);
-}
-
-void frmMain::CentreOnScreen() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -156,4 +219,96 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void frmMain::ScheduleEnd() { frmDummy::instance().Timer1->start(); }
+void frmMain::ScheduleEnd() {
+    frmDummy::instance().Timer1->start();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lvPhoto && event->type() == QEvent::KeyPress) {
+        lvPhoto_KeyDown(static_cast<QKeyEvent*>(event)->key());
+    } else if (watched == lvPhoto->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            // The press must not move the selection: the pop-up's Remove acts on the entry
+            // selected before the click.
+            lvPhoto_MouseDown(mouse->button(), mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::cmdAdd_Click() {
+    CommonDialog1.Flags = platform::CommonDialog::kAllowMultiSelect |
+                          platform::CommonDialog::kExplorer | platform::CommonDialog::kLongNames;
+    CommonDialog1.Filter = "PDF Files |*.pdf*";
+    CommonDialog1.FilterIndex = 1;
+    CommonDialog1.MaxFileSize = 20000;
+    CommonDialog1.FileName = "";
+    CommonDialog1.ShowOpen(this);
+
+    const std::string chosenNames = CommonDialog1.FileName;
+    if (chosenNames.empty()) {
+        return;
+    }
+    try {
+        for (const std::string& path : FileListCommands::PathsToAdd(chosenNames)) {
+            lvPhoto->addItem(QString::fromStdString(path));
+        }
+    } catch (const std::exception&) {
+        // A chosen-names text that cannot be read adds nothing.
+    }
+}
+
+void frmMain::cmdRemove_Click() {
+    const int removed = lvPhoto->currentRow();
+    if (lvPhoto->count() == 0 || removed < 0 || !lvPhoto->item(removed)->isSelected()) {
+        return;
+    }
+    delete lvPhoto->takeItem(removed);
+    if (const std::optional<int> next =
+            FileListCommands::SelectionAfterRemove(removed, lvPhoto->count())) {
+        lvPhoto->setCurrentRow(*next);
+    }
+}
+
+void frmMain::cmdRemoveAll_Click() {
+    lvPhoto->clear();
+}
+
+void frmMain::cmdConvert_Click() {
+    if (lvPhoto->count() == 0) {
+        platform::MsgBox(this, "Please add PDF File(s) before you proceed!", platform::kOkOnly,
+                         "VELMORA");
+        return;
+    }
+    StartConversion();
+}
+
+void frmMain::lvPhoto_KeyDown(int keyCode) {
+    if (keyCode == Qt::Key_Delete) {
+        cmdRemove_Click();
+    }
+}
+
+void frmMain::lvPhoto_MouseDown(Qt::MouseButton button, QPoint globalPosition) {
+    if (button == Qt::RightButton) {
+        mnuRight->popup(globalPosition);
+    }
+}
+
+void frmMain::StartConversion() {
+}
+
+void frmMain::mnuSettings_Click() {
+    frmSettings::instance().exec();
+}
+
+void frmMain::mnuTutorials_Click() {
+    platform::ShellExecute(this, "open", WebLinks::Address(WebLinks::kTutorialPage));
+}
+
+void frmMain::mnuAbout_Click() {
+    frmAbout about(this);
+    about.exec();
+}

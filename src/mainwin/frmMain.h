@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/CommonDialog.h"
+
 #include <QMainWindow>
 #include <string>
 
+class QAction;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -34,20 +37,49 @@ public:
     QPushButton* cmdRemoveAll;
     QPushButton* cmdConvert;
     QPushButton* cmdCancel;
+    platform::CommonDialog CommonDialog1;
 
     QMenu* mnuFile;
+    QAction* mnuAdd;
+    QAction* mnuRemove;
+    QAction* mnuRemoveAll;
+    QAction* munDash6;
+    QAction* mnuConvert;
+    QAction* mnuDash3;
+    QAction* mnuExit;
     QMenu* mnuOptions;
+    QAction* mnuSettings;
     QMenu* mnuHelp;
+    QAction* mnuTutorials;
+    QAction* mnuDash;
+    QAction* mnuAbout;
+    QMenu* mnuRight;
+    QAction* mnuRightAdd;
+    QAction* mnuRightRemove;
+    QAction* mnuRightRemoveAll;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Initialize();
     void Form_Load();
+    void CreateControls();
+    void CreateMenus();
     void InitDataFolder();
     void ApplyLayout(int outerWidth, int outerHeight);
     void ScheduleEnd();
-    void CentreOnScreen();
+
+    void cmdAdd_Click();
+    void cmdRemove_Click();
+    void cmdRemoveAll_Click();
+    void cmdConvert_Click();
+    void lvPhoto_KeyDown(int keyCode);
+    void lvPhoto_MouseDown(Qt::MouseButton button, QPoint globalPosition);
+    void StartConversion();
+    void mnuSettings_Click();
+    void mnuTutorials_Click();
+    void mnuAbout_Click();
 };

@@ -1,6 +1,8 @@
 #include "Dialogs.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace platform {
 
@@ -9,6 +11,18 @@ void MsgBox(QWidget* owner, const std::string& text, int style, const std::strin
                     QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
                     owner);
     box.exec();
+}
+
+} // namespace platform
+
+namespace platform {
+
+void CentreOnScreen(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
 }
 
 } // namespace platform

@@ -4,6 +4,8 @@
 
 namespace platform {
 
-void DoEvents() { QCoreApplication::processEvents(); }
+void DoEvents() {
+    QCoreApplication::processEvents();
+}
 
 } // namespace platform

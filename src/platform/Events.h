@@ -6,6 +6,7 @@ namespace platform {
 void DoEvents();
 
 // Nothing to set up here: the widgets need no registration before first use.
-inline void InitCommonControls() {}
+inline void InitCommonControls() {
+}
 
 } // namespace platform

@@ -56,6 +56,8 @@ bool OrdinaryFileExists(const std::string& path) {
     return !name.empty() && name.front() != '.' && fs::is_regular_file(p, error);
 }
 
-std::uintmax_t FileLength(const std::string& path) { return fs::file_size(path); }
+std::uintmax_t FileLength(const std::string& path) {
+    return fs::file_size(path);
+}
 
 } // namespace platform

@@ -68,7 +68,9 @@ int QualityFromText(const std::string& text) {
     return value;
 }
 
-bool FlagFromText(const std::string& text) { return text != "False"; }
+bool FlagFromText(const std::string& text) {
+    return text != "False";
+}
 
 void LoadSettings() {
     frmSettings& dialog = frmSettings::instance();

@@ -18,8 +18,7 @@ QPointer<frmSettings>& LoadedDialog() {
     return dialog;
 }
 
-template <typename Control>
-Control* Place(QWidget* parent, const char* name, QRect twips) {
+template <typename Control> Control* Place(QWidget* parent, const char* name, QRect twips) {
     auto* control = new Control(parent);
     control->setObjectName(name);
     control->setGeometry(platform::TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
@@ -61,9 +60,13 @@ frmSettings& frmSettings::instance() {
     return *dialog;
 }
 
-bool frmSettings::isLoaded() { return !LoadedDialog().isNull(); }
+bool frmSettings::isLoaded() {
+    return !LoadedDialog().isNull();
+}
 
-void frmSettings::unload() { delete LoadedDialog().data(); }
+void frmSettings::unload() {
+    delete LoadedDialog().data();
+}
 
 frmSettings::frmSettings() : QDialog(nullptr) {
     setObjectName("frmSettings");
@@ -119,9 +122,13 @@ Options frmSettings::CurrentOptions() const {
                    rbJPG24bpp->isChecked(), rbJPG8bpp->isChecked()};
 }
 
-void frmSettings::SetOption8bpp(bool set) { SetOptionButton(rbJPG8bpp, set); }
+void frmSettings::SetOption8bpp(bool set) {
+    SetOptionButton(rbJPG8bpp, set);
+}
 
-void frmSettings::SetOption24bpp(bool set) { SetOptionButton(rbJPG24bpp, set); }
+void frmSettings::SetOption24bpp(bool set) {
+    SetOptionButton(rbJPG24bpp, set);
+}
 
 void frmSettings::sldJPGQuality_Change() {
     lblJPGValue->setText(QString::number(sldJPGQuality->value()));

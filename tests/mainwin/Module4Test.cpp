@@ -60,10 +60,7 @@ TEST(Module4, TextBeyond32767BytesOverflows) {
 
 TEST(Module4, FileNamePartIsTextAfterLastSeparator) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/docs/Report.pdf", "Report.pdf"},
-        {"/docs/", ""},
-        {"Report.pdf", ""},
-        {"", ""},
+        {"/docs/Report.pdf", "Report.pdf"}, {"/docs/", ""}, {"Report.pdf", ""}, {"", ""},
         {"/a/b\\c.pdf", "b\\c.pdf"},
     };
     for (const auto& [text, part] : cases) {

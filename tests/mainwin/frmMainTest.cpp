@@ -1,5 +1,6 @@
-#include "mainwin/frmDummy.h"
 #include "mainwin/frmMain.h"
+
+#include "mainwin/frmDummy.h"
 #include "platform/Twips.h"
 #include "settings/DataFolder.h"
 #include "settings/frmSettings.h"
@@ -49,7 +50,8 @@ TEST_F(frmMainTest, StartUpCreatesDataFolderAndLoadsSettingsHidden) {
 TEST_F(frmMainTest, ControlsStandAtTheirDesignPlaces) {
     window = new frmMain();
     EXPECT_EQ(window->windowTitle(), "Quillmoor Velmora Converter");
-    EXPECT_FALSE(window->windowIcon().isNull());
+    const QList<QSize> iconSizes = window->windowIcon().availableSizes();
+    EXPECT_EQ(iconSizes, QList<QSize>({QSize(48, 48)}));
 
     struct Case {
         QWidget* control;

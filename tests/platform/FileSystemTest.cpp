@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+
 #include "support/TempFolder.h"
 
 #include <filesystem>

@@ -1,4 +1,5 @@
 #include "settings/DataFolder.h"
+
 #include "support/TempFolder.h"
 
 #include <filesystem>

@@ -13,9 +13,13 @@ TempFolder::TempFolder() {
     }
 }
 
-std::string TempFolder::path() const { return dir_.path().toStdString(); }
+std::string TempFolder::path() const {
+    return dir_.path().toStdString();
+}
 
-std::string TempFolder::file(const std::string& name) const { return path() + "/" + name; }
+std::string TempFolder::file(const std::string& name) const {
+    return path() + "/" + name;
+}
 
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = std::getenv(name)) {
