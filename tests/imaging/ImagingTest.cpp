@@ -59,7 +59,7 @@ TEST_F(ImagingTest, SavesTheImageAsRgbJpegWithItsResolution) {
     ASSERT_FALSE(jpeg.isNull());
     EXPECT_EQ(jpeg.width(), 935);
     EXPECT_EQ(jpeg.height(), 1210);
-    EXPECT_FALSE(jpeg.isGrayscale());
+    EXPECT_EQ(jpeg.format(), QImage::Format_RGB32);
     EXPECT_NEAR(testsupport::HorizontalDpi(jpeg), 110, 0.1);
     EXPECT_NEAR(testsupport::VerticalDpi(jpeg), 110, 0.1);
     const QColor red = jpeg.pixelColor(kInSquare);
@@ -90,7 +90,7 @@ TEST_F(ImagingTest, ConvertsGrayBackToRgb) {
 
     const QImage jpeg = ReadJpeg(path);
     ASSERT_FALSE(jpeg.isNull());
-    EXPECT_NE(jpeg.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(jpeg.format(), QImage::Format_RGB32);
     const QColor pixel = jpeg.pixelColor(kInSquare);
     EXPECT_NEAR(pixel.red(), 76, 3);
     EXPECT_NEAR(pixel.green(), 76, 3);
