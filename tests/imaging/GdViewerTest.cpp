@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 

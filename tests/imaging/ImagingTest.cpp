@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 
 #include <QColor>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
