@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,8 @@ namespace imaging {
 
 // The PDF viewer: opens a document, tells its page count, renders the current page at
 // `pdfdpirendering` dots per inch onto the background colour and hands out a handle to it.
+// It keeps the last document it parsed while the file stays unchanged (same path, size and
+// modification time), so opening that file again costs next to nothing.
 class GdViewer {
 public:
     GdViewer();
@@ -14,25 +17,30 @@ public:
     GdViewer(const GdViewer&) = delete;
     GdViewer& operator=(const GdViewer&) = delete;
 
-    // Design settings.
+    // Design settings. The viewer is never shown, so only the resolution and the background
+    // colour (0x00BBGGRR) change what it renders.
     int pdfdpirendering = 110;
     bool silentmode = true;
     bool enablemenu = false;
     int borderstyle = 0;
     int backcolor = 16777215;
 
-    // Opens the document at `path`, replacing any, with page 1 current. A document that cannot
-    // be opened raises nothing: Status() becomes non-zero and PageCount() 0.
+    // Opens the PDF document at `path`, replacing any, with page 1 current. A document that
+    // cannot be opened (missing, empty, damaged, encrypted, not a PDF, a folder) raises
+    // nothing: Status() becomes non-zero and PageCount() 0.
     void OpenFile(const std::string& path);
-    int PageCount() const;
-    // Makes page `page` (from 1) current.
-    void ShowPage(int page);
-    // A handle to the current page's image, for Imaging::TakeImage. Throws ImagingError when
-    // no page can be rendered.
-    int ImageHandle();
+    std::int32_t PageCount() const;
+    // Makes page `page` (from 1) current. Throws ImagingError with no document open or for a
+    // page the document does not have.
+    void ShowPage(std::int32_t page);
+    // A handle to the current page's image, for Imaging::TakeImage, valid until another page
+    // is shown, another document is opened or Clear() is called. Throws ImagingError when no
+    // page can be rendered, among others for a page whose image would be too large.
+    std::int32_t ImageHandle();
     // 0 when the last operation succeeded.
-    int Status() const;
-    // The two closing calls, always made in this order.
+    std::int32_t Status() const;
+    // The two closing calls, always made in this order: the first closes the document, the
+    // second releases the image of the page that was shown.
     void CloseDocument();
     void Clear();
 

@@ -1,41 +1,114 @@
 #include "Imaging.h"
 
+#include "ColourConversion.h"
+#include "ImageTable.h"
 #include "ImagingError.h"
+#include "JpegEncoder.h"
+#include "OperationStatus.h"
+#include "ReplaceFile.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace imaging {
 
+namespace {
+
+void RequirePositive(float dpi) {
+    if (!std::isfinite(dpi) || dpi <= 0) {
+        throw ImagingError("a resolution must be a positive number");
+    }
+}
+
+// JFIF densities are whole numbers from 1 to 65535.
+std::uint16_t JfifDensity(float dpi) {
+    const long rounded = std::lround(dpi);
+    constexpr long kLargest = std::numeric_limits<std::uint16_t>::max();
+    return static_cast<std::uint16_t>(rounded < 1 ? 1 : (rounded > kLargest ? kLargest : rounded));
+}
+
+} // namespace
+
 struct Imaging::State {
-    int status = 0;
+    std::optional<Image> current;
+    std::int32_t status = kStatusOk;
+    JpegEncoder encoder;
+
+    Image& Current() {
+        if (!current) {
+            throw ImagingError("there is no current image");
+        }
+        return *current;
+    }
 };
 
 Imaging::Imaging() : state_(std::make_unique<State>()) {
 }
 Imaging::~Imaging() = default;
 
-void Imaging::TakeImage(int) {
-    throw ImagingError("no image");
+void Imaging::TakeImage(std::int32_t handle) {
+    const StatusUpdate update(state_->status);
+    std::optional<Image> image = ImageTable::instance().Find(handle);
+    if (!image) {
+        throw ImagingError("no image has the handle " + std::to_string(handle));
+    }
+    state_->current = std::move(image);
 }
-int Imaging::Status() const {
+
+std::int32_t Imaging::Status() const {
     return state_->status;
 }
+
 void Imaging::ReleaseImage() {
+    const StatusUpdate update(state_->status);
+    state_->current.reset();
 }
+
 float Imaging::HorizontalResolution() const {
-    return 0;
+    const StatusUpdate update(state_->status);
+    return state_->Current().horizontalDpi;
 }
+
 float Imaging::VerticalResolution() const {
-    return 0;
+    const StatusUpdate update(state_->status);
+    return state_->Current().verticalDpi;
 }
-void Imaging::SetHorizontalResolution(float&) {
+
+void Imaging::SetHorizontalResolution(float& dpi) {
+    const StatusUpdate update(state_->status);
+    RequirePositive(dpi);
+    state_->Current().horizontalDpi = dpi;
 }
-void Imaging::SetVerticalResolution(float&) {
+
+void Imaging::SetVerticalResolution(float& dpi) {
+    const StatusUpdate update(state_->status);
+    RequirePositive(dpi);
+    state_->Current().verticalDpi = dpi;
 }
+
 void Imaging::ConvertTo24BppRGB() {
+    const StatusUpdate update(state_->status);
+    Image& image = state_->Current();
+    if (image.bitmap->components != 3) {
+        image.bitmap = std::make_shared<const Bitmap>(ToRgb(*image.bitmap));
+    }
 }
+
 void Imaging::ConvertTo8BppGrayscale() {
+    const StatusUpdate update(state_->status);
+    Image& image = state_->Current();
+    if (image.bitmap->components != 1) {
+        image.bitmap = std::make_shared<const Bitmap>(ToGray(*image.bitmap));
+    }
 }
-void Imaging::SaveAsJPEG(const std::string&, int) {
-    throw ImagingError("no image");
+
+void Imaging::SaveAsJPEG(const std::string& path, std::int32_t quality) {
+    const StatusUpdate update(state_->status);
+    const Image& image = state_->Current();
+    const std::vector<unsigned char> jpeg = state_->encoder.Encode(
+        *image.bitmap, quality, JfifDensity(image.horizontalDpi), JfifDensity(image.verticalDpi));
+    ReplaceFile(path, jpeg);
 }
 
 } // namespace imaging

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace imaging {
 
-// The imaging control: holds one current image, converts its colour depth and saves it as JPEG.
+// The imaging control: holds one current image (RGB or gray) with its resolution, converts
+// its colour depth and saves it as JPEG. Every operation but Status() throws ImagingError when
+// it fails, and Status() is then non-zero; operations on the image throw when there is none.
 class Imaging {
 public:
     Imaging();
@@ -13,13 +16,15 @@ public:
     Imaging(const Imaging&) = delete;
     Imaging& operator=(const Imaging&) = delete;
 
-    // Makes the image behind `handle` (from GdViewer::ImageHandle) the current image.
-    void TakeImage(int handle);
+    // Makes the image behind `handle` (from GdViewer::ImageHandle) the current image. The
+    // control keeps it after the viewer has let the handle go.
+    void TakeImage(std::int32_t handle);
     // 0 when the last operation succeeded.
-    int Status() const;
+    std::int32_t Status() const;
     void ReleaseImage();
 
-    // The current image's resolution in dots per inch (values A and B).
+    // The current image's resolution in dots per inch (values A and B); it becomes the JPEG
+    // file's density. A value set must be positive.
     float HorizontalResolution() const;
     float VerticalResolution() const;
     void SetHorizontalResolution(float& dpi);
@@ -27,8 +32,9 @@ public:
 
     void ConvertTo24BppRGB();
     void ConvertTo8BppGrayscale();
-    // Writes the current image to `path` as a JPEG of `quality` (1 to 100), replacing any file.
-    void SaveAsJPEG(const std::string& path, int quality);
+    // Writes the current image to `path` as a JPEG of `quality` (1 to 100), replacing any
+    // file of that name. A failed save leaves no file behind.
+    void SaveAsJPEG(const std::string& path, std::int32_t quality);
 
 private:
     struct State;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+#include <string>
+
+namespace imaging {
+
+// A parsed PDF file. Only PDF is read: MuPDF's handlers for other formats are never used.
+class PdfDocument {
+public:
+    // Opens the PDF file at `path` with `context`, which must outlive the document. Throws
+    // ImagingError for a file that cannot be read, is no PDF, needs a password or has no pages.
+    PdfDocument(fz_context* context, const std::string& path);
+
+    int PageCount() const { return pageCount_; }
+    fz_document* get() const;
+
+private:
+    struct Drop {
+        fz_context* context;
+        void operator()(pdf_document* document) const noexcept {
+            pdf_drop_document(context, document);
+        }
+    };
+
+    std::unique_ptr<pdf_document, Drop> document_;
+    int pageCount_ = 0;
+};
+
+} // namespace imaging

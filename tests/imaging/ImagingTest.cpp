@@ -1,0 +1,184 @@
+#include "imaging/Imaging.h"
+
+#include "TestJpeg.h"
+#include "TestPdf.h"
+#include "imaging/GdViewer.h"
+#include "imaging/ImagingError.h"
+#include "support/TempFolder.h"
+
+#include <QColor>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+using imaging::ImagingError;
+using testsupport::ReadJpeg;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An imaging control holding the 110 dpi image of a US Letter page with a red square.
+class ImagingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string pdf = folder.file("page.pdf");
+        testsupport::WriteFile(pdf, testsupport::MakePdf({{.content = testsupport::kRedSquare}}));
+        viewer.OpenFile(pdf);
+        ASSERT_EQ(viewer.Status(), 0);
+        imaging1.TakeImage(viewer.ImageHandle());
+    }
+
+    std::vector<std::string> FolderEntries(const std::string& path) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    testsupport::TempFolder folder;
+    imaging::GdViewer viewer;
+    imaging::Imaging imaging1;
+};
+
+// Inside the red square, and on the white page beside it.
+constexpr QPoint kInSquare(306, 904);
+constexpr QPoint kOnWhite(306, 600);
+
+TEST_F(ImagingTest, SavesTheImageAsRgbJpegWithItsResolution) {
+    EXPECT_EQ(imaging1.HorizontalResolution(), 110.0f);
+    EXPECT_EQ(imaging1.VerticalResolution(), 110.0f);
+
+    const std::string path = folder.file("page.jpg");
+    imaging1.SaveAsJPEG(path, 90);
+    EXPECT_EQ(imaging1.Status(), 0);
+
+    const QImage jpeg = ReadJpeg(path);
+    ASSERT_FALSE(jpeg.isNull());
+    EXPECT_EQ(jpeg.width(), 935);
+    EXPECT_EQ(jpeg.height(), 1210);
+    EXPECT_EQ(jpeg.format(), QImage::Format_RGB32);
+    EXPECT_NEAR(testsupport::HorizontalDpi(jpeg), 110, 0.1);
+    EXPECT_NEAR(testsupport::VerticalDpi(jpeg), 110, 0.1);
+    const QColor red = jpeg.pixelColor(kInSquare);
+    EXPECT_GT(red.red(), 240);
+    EXPECT_LT(red.green(), 15);
+    EXPECT_LT(red.blue(), 15);
+}
+
+TEST_F(ImagingTest, ConvertsToGrayscaleByLuma) {
+    imaging1.ConvertTo8BppGrayscale();
+    EXPECT_EQ(imaging1.Status(), 0);
+    const std::string path = folder.file("gray.jpg");
+    imaging1.SaveAsJPEG(path, 100);
+
+    const QImage jpeg = ReadJpeg(path);
+    ASSERT_FALSE(jpeg.isNull());
+    EXPECT_EQ(jpeg.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(jpeg.size(), QSize(935, 1210));
+    EXPECT_NEAR(qGray(jpeg.pixel(kInSquare)), 76, 3); // 0.299 x 255
+    EXPECT_NEAR(qGray(jpeg.pixel(kOnWhite)), 255, 1);
+}
+
+TEST_F(ImagingTest, ConvertsGrayBackToRgb) {
+    imaging1.ConvertTo8BppGrayscale();
+    imaging1.ConvertTo24BppRGB();
+    const std::string path = folder.file("rgb.jpg");
+    imaging1.SaveAsJPEG(path, 100);
+
+    const QImage jpeg = ReadJpeg(path);
+    ASSERT_FALSE(jpeg.isNull());
+    EXPECT_EQ(jpeg.format(), QImage::Format_RGB32);
+    const QColor pixel = jpeg.pixelColor(kInSquare);
+    EXPECT_NEAR(pixel.red(), 76, 3);
+    EXPECT_NEAR(pixel.green(), 76, 3);
+    EXPECT_NEAR(pixel.blue(), 76, 3);
+}
+
+TEST_F(ImagingTest, WritesTheResolutionHandedBackAsTheDensity) {
+    float horizontal = 300;
+    float vertical = 150;
+    imaging1.SetHorizontalResolution(horizontal);
+    imaging1.SetVerticalResolution(vertical);
+    EXPECT_EQ(imaging1.HorizontalResolution(), 300.0f);
+    const std::string path = folder.file("dense.jpg");
+    imaging1.SaveAsJPEG(path, 75);
+
+    const QImage jpeg = ReadJpeg(path);
+    EXPECT_NEAR(testsupport::HorizontalDpi(jpeg), 300, 0.1);
+    EXPECT_NEAR(testsupport::VerticalDpi(jpeg), 150, 0.1);
+    EXPECT_EQ(jpeg.size(), QSize(935, 1210));
+
+    float zero = 0;
+    EXPECT_THROW(imaging1.SetHorizontalResolution(zero), ImagingError);
+    EXPECT_NE(imaging1.Status(), 0);
+    EXPECT_EQ(imaging1.HorizontalResolution(), 300.0f);
+}
+
+TEST_F(ImagingTest, AHigherQualityGivesALargerFile) {
+    imaging1.SaveAsJPEG(folder.file("low.jpg"), 10);
+    imaging1.SaveAsJPEG(folder.file("high.jpg"), 95);
+    EXPECT_GT(fs::file_size(folder.file("high.jpg")), fs::file_size(folder.file("low.jpg")));
+}
+
+TEST_F(ImagingTest, ReplacesAnExistingFile) {
+    const std::string path = folder.file("page.jpg");
+    testsupport::WriteFile(path, std::string(1'000'000, 'x'));
+    imaging1.SaveAsJPEG(path, 75);
+    EXPECT_FALSE(ReadJpeg(path).isNull());
+    EXPECT_LT(fs::file_size(path), 1'000'000u);
+    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"page.jpg", "page.pdf"}));
+}
+
+TEST_F(ImagingTest, AFailedSaveLeavesNoFile) {
+    EXPECT_THROW(imaging1.SaveAsJPEG(folder.file("missing/page.jpg"), 75), ImagingError);
+    EXPECT_NE(imaging1.Status(), 0);
+    EXPECT_FALSE(fs::exists(folder.file("missing")));
+
+    // The rename over a folder fails after the data has been written.
+    fs::create_directories(folder.file("page.jpg/inside"));
+    EXPECT_THROW(imaging1.SaveAsJPEG(folder.file("page.jpg"), 75), ImagingError);
+    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"page.jpg", "page.pdf"}));
+
+    for (const int quality : {0, 101}) {
+        EXPECT_THROW(imaging1.SaveAsJPEG(folder.file("quality.jpg"), quality), ImagingError);
+        EXPECT_FALSE(fs::exists(folder.file("quality.jpg")));
+    }
+
+    imaging1.SaveAsJPEG(folder.file("good.jpg"), 75);
+    EXPECT_EQ(imaging1.Status(), 0);
+}
+
+TEST_F(ImagingTest, KeepsItsImageAfterTheViewerClosed) {
+    viewer.CloseDocument();
+    viewer.Clear();
+    imaging1.SaveAsJPEG(folder.file("page.jpg"), 75);
+    EXPECT_EQ(ReadJpeg(folder.file("page.jpg")).size(), QSize(935, 1210));
+}
+
+TEST_F(ImagingTest, OperationsOnTheImageFailWithoutOne) {
+    imaging1.ReleaseImage();
+    EXPECT_EQ(imaging1.Status(), 0);
+
+    float dpi = 110;
+    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"read A", [&] { imaging1.HorizontalResolution(); }},
+        {"read B", [&] { imaging1.VerticalResolution(); }},
+        {"hand back A", [&] { imaging1.SetHorizontalResolution(dpi); }},
+        {"hand back B", [&] { imaging1.SetVerticalResolution(dpi); }},
+        {"to RGB", [&] { imaging1.ConvertTo24BppRGB(); }},
+        {"to gray", [&] { imaging1.ConvertTo8BppGrayscale(); }},
+        {"save", [&] { imaging1.SaveAsJPEG(folder.file("none.jpg"), 75); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(operation(), ImagingError);
+        EXPECT_NE(imaging1.Status(), 0);
+    }
+    EXPECT_FALSE(fs::exists(folder.file("none.jpg")));
+}
+
+} // namespace
