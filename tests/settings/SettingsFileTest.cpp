@@ -1,6 +1,23 @@
 #include "settings/SettingsFile.h"
 
+#include "settings/DataFolder.h"
+#include "settings/frmSettings.h"
+#include "support/TempFolder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <random>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 namespace {
 
@@ -22,6 +39,197 @@ TEST(SettingsFile, OnlyExactFalseClearsAFlag) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(settings::FlagFromText(text));
     }
+}
+
+// The data folder is a fresh temporary folder; the dialog and the path are gone afterwards.
+class SettingsFileTest : public testing::Test {
+protected:
+    void SetUp() override { strDataPath = temp_.path() + "/"; }
+    void TearDown() override {
+        frmSettings::unload();
+        strDataPath.clear();
+    }
+
+    std::string Ini() const { return temp_.file("settings.ini"); }
+
+    // An "Options" section holding the keys that have a value.
+    void WriteOptions(
+        std::initializer_list<std::pair<const char*, std::optional<std::string>>> keys) const {
+        std::string text = "[Options]\n";
+        for (const auto& [key, value] : keys) {
+            if (value) {
+                text += std::string(key) + "=" + *value + "\n";
+            }
+        }
+        WriteFile(Ini(), text);
+    }
+
+    static frmSettings& Dialog() { return frmSettings::instance(); }
+    static std::string FolderText() { return Dialog().txtOutputFolder->text().toStdString(); }
+
+    TempFolder temp_;
+};
+
+TEST_F(SettingsFileTest, ColourFlagsFollowTheOutcomeTable) {
+    using Stored = std::optional<std::string>;
+    const struct {
+        Stored stored8bpp;
+        Stored stored24bpp;
+        bool flag8bpp;
+        bool flag24bpp;
+    } cases[] = {
+        {"False", "False", false, false},
+        {"False", std::nullopt, false, true},
+        {"False", "True", false, true},
+        {std::nullopt, "False", true, false},
+        {"True", "False", true, false},
+        {"false", "False", true, false},
+        {"", "False", true, false},
+        {"True", "True", false, true},
+        {"FALSE", "false", false, true},
+        {std::nullopt, std::nullopt, false, true},
+        {"  False ", "\"False\"", false, false}, // blanks and quotes are not part of a value
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.stored8bpp) + " / " +
+                     testing::PrintToString(c.stored24bpp));
+        WriteOptions({{"rbJPG8bpp", c.stored8bpp}, {"rbJPG24bpp", c.stored24bpp}});
+        // The outcome does not depend on the flags' state before the load.
+        for (const bool setBefore : {true, false}) {
+            Dialog().SetOption8bpp(setBefore);
+            Dialog().SetOption24bpp(!setBefore);
+            settings::LoadSettings();
+            EXPECT_EQ(Dialog().rbJPG8bpp->isChecked(), c.flag8bpp);
+            EXPECT_EQ(Dialog().rbJPG24bpp->isChecked(), c.flag24bpp);
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, NoSettingsFileLoadsTheColourOfTheDesignAndAnEmptyFolder) {
+    Dialog().SetOption8bpp(true);
+    Dialog().sldJPGQuality->setValue(10);
+    settings::LoadSettings();
+    EXPECT_FALSE(Dialog().rbJPG8bpp->isChecked());
+    EXPECT_TRUE(Dialog().rbJPG24bpp->isChecked());
+    EXPECT_EQ(Dialog().sldJPGQuality->value(), 75);
+    EXPECT_EQ(FolderText(), "");
+    EXPECT_FALSE(fs::exists(Ini())) << "loading creates no file";
+}
+
+TEST_F(SettingsFileTest, QualityMissingOrInvalidLoadsAs75) {
+    const std::pair<std::optional<std::string>, int> cases[] = {
+        {std::nullopt, 75}, {"", 75}, {"0", 75},    {"101", 75},  {"abc", 75},
+        {"-5", 75},         {"1", 1}, {"100", 100}, {" 42 ", 42}, {"\"60\"", 60},
+    };
+    for (const auto& [stored, quality] : cases) {
+        SCOPED_TRACE(testing::PrintToString(stored));
+        WriteOptions({{"sldJPGQuality", stored}});
+        Dialog().sldJPGQuality->setValue(10); // no case loads 10
+        settings::LoadSettings();
+        EXPECT_EQ(Dialog().sldJPGQuality->value(), quality);
+        EXPECT_EQ(Dialog().lblJPGValue->text(), QString::number(quality));
+    }
+}
+
+TEST_F(SettingsFileTest, SaveIniWritesAndLoadSettingsReadsBackTheFourOptions) {
+    EXPECT_EQ(settings::SaveIni("Options", "rbJPG8bpp", "True"), 1);
+    EXPECT_EQ(settings::SaveIni("Options", "rbJPG24bpp", "False"), 1);
+    EXPECT_EQ(settings::SaveIni("Options", "sldJPGQuality", "33"), 1);
+    EXPECT_EQ(settings::SaveIni("Options", "txtOutputFolder", "/srv/out"), 1);
+    EXPECT_EQ(ReadFile(Ini()), "[Options]\nrbJPG8bpp=True\nrbJPG24bpp=False\nsldJPGQuality=33\n"
+                               "txtOutputFolder=/srv/out\n");
+    settings::LoadSettings();
+    EXPECT_TRUE(Dialog().rbJPG8bpp->isChecked());
+    EXPECT_FALSE(Dialog().rbJPG24bpp->isChecked());
+    EXPECT_EQ(Dialog().sldJPGQuality->value(), 33);
+    EXPECT_EQ(FolderText(), "/srv/out");
+
+    EXPECT_EQ(settings::SaveIni("Options", "sldJPGQuality", "75"), 1);
+    EXPECT_EQ(settings::LoadIni("Options", "sldJPGQuality"), "75");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 1)
+        << "no file but settings.ini";
+}
+
+TEST_F(SettingsFileTest, A120CharacterFolderIsWrittenWholeAndReadBackAsIts99) {
+    std::string folder = "/";
+    for (int i = 0; folder.size() < 120; ++i) {
+        folder += static_cast<char>('a' + i % 26);
+    }
+    ASSERT_EQ(folder.size(), 120u);
+    EXPECT_EQ(settings::SaveIni("Options", "txtOutputFolder", folder), 1);
+    EXPECT_EQ(ReadFile(Ini()), "[Options]\ntxtOutputFolder=" + folder + "\n");
+    EXPECT_EQ(settings::LoadIni("Options", "txtOutputFolder"), folder.substr(0, 99));
+    settings::LoadSettings();
+    EXPECT_EQ(FolderText(), folder.substr(0, 99));
+}
+
+TEST_F(SettingsFileTest, FolderTextKeepsTrailingBlanksButNotLeadingOnes) {
+    EXPECT_EQ(settings::SaveIni("Options", "txtOutputFolder", "  /lead"), 1);
+    EXPECT_EQ(settings::LoadIni("Options", "txtOutputFolder"), "/lead");
+    EXPECT_EQ(settings::SaveIni("Options", "txtOutputFolder", "/trail  "), 1);
+    EXPECT_EQ(settings::LoadIni("Options", "txtOutputFolder"), "/trail  ");
+}
+
+TEST_F(SettingsFileTest, AFileWithTheQualityButNoFolderGivesAnEmptyFolderText) {
+    WriteOptions({{"sldJPGQuality", "50"}});
+    ASSERT_FALSE(FolderText().empty()) << "the dialog's design value";
+    settings::LoadSettings();
+    EXPECT_EQ(Dialog().sldJPGQuality->value(), 50);
+    EXPECT_EQ(FolderText(), "");
+}
+
+TEST_F(SettingsFileTest, LoadIniOfAnEmptyValueGivesTheEmptyText) {
+    WriteOptions({{"txtOutputFolder", ""}, {"blank", "   "}});
+    EXPECT_EQ(settings::LoadIni("Options", "txtOutputFolder"), "");
+    EXPECT_EQ(settings::LoadIni("Options", "blank"), "");
+    EXPECT_EQ(settings::LoadIni("Options", "missing"), "");
+    EXPECT_EQ(settings::LoadIni("Missing", "txtOutputFolder"), "");
+    EXPECT_EQ(settings::SaveIni("Options", "txtOutputFolder", ""), 1);
+    EXPECT_EQ(settings::LoadIni("Options", "txtOutputFolder"), "");
+    settings::LoadSettings();
+    EXPECT_EQ(FolderText(), "");
+}
+
+TEST_F(SettingsFileTest, SaveIniWithoutTheDataFolderFailsAndCreatesNoFolder) {
+    strDataPath = temp_.file("missing") + "/";
+    EXPECT_EQ(settings::SaveIni("Options", "sldJPGQuality", "75"), 0);
+    EXPECT_FALSE(fs::exists(temp_.file("missing")));
+    EXPECT_TRUE(fs::is_empty(temp_.path()));
+}
+
+TEST_F(SettingsFileTest, ADamagedSettingsFileLoadsWithValuesInRange) {
+    std::mt19937 random(7);
+    std::string binary;
+    for (int i = 0; i < 50'000; ++i) {
+        binary += static_cast<char>(random() % 256);
+    }
+    const std::string longLine(1'000'000, 'z');
+    const std::pair<const char*, std::string> cases[] = {
+        {"binary bytes", binary},
+        {"NUL bytes", "[Options]\0\nsldJPGQuality=4\0"s + "2\ntxtOutputFolder=/a\0b\n"s},
+        {"binary after a header", "[Options]\n" + binary},
+        {"long lines", "[Options]\ntxtOutputFolder=" + longLine + "\nsldJPGQuality=" + longLine +
+                           "\n" + longLine + "\nrbJPG8bpp=" + longLine + "\n"},
+        {"duplicate sections", "[Options]\nsldJPGQuality=30\n[OPTIONS]\nsldJPGQuality=90\n"
+                               "rbJPG24bpp=False\n[Options]\nsldJPGQuality=20\n"},
+        {"duplicate keys", "[Options]\nsldJPGQuality=30\nsldjpgquality=90\n"},
+        {"garbage", "=\n[\n]\n[[]]\n;[Options]\n[Options\nsldJPGQuality==\n==\n\"\n"},
+        {"CR line ends", "[Options]\r\nsldJPGQuality=64\r\r\ntxtOutputFolder=/x\r\n"},
+    };
+    for (const auto& [name, content] : cases) {
+        SCOPED_TRACE(name);
+        WriteFile(Ini(), content);
+        settings::LoadSettings();
+        const Options options = Dialog().CurrentOptions();
+        EXPECT_GE(options.sldJPGQuality, 1);
+        EXPECT_LE(options.sldJPGQuality, 100);
+        EXPECT_FALSE(options.rbJPG8bpp && options.rbJPG24bpp);
+        EXPECT_LE(Dialog().txtOutputFolder->text().size(), 99);
+        EXPECT_EQ(ReadFile(Ini()), content) << "loading leaves the file as it was";
+    }
+    WriteFile(Ini(), "[Options]\nsldJPGQuality=30\n[OPTIONS]\nsldJPGQuality=90\n");
+    settings::LoadSettings();
+    EXPECT_EQ(Dialog().sldJPGQuality->value(), 30) << "the first section counts";
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+#include "Module2.h"
+
+#include "DataFolder.h"
+#include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
+
+#include <optional>
+
+namespace Module2 {
+
+namespace {
+
+constexpr std::size_t kValueBufferSize = 255;
+
+// The existence test with its message: true when the file is there to work on.
+bool FileFound(const std::string& FileName, const char* routine) {
+    if (platform::OrdinaryFileExists(FileName)) {
+        return true;
+    }
+    platform::MsgBox(nullptr,
+                     "File not found: " + FileName + "\r\nPlease refer to code in function '" +
+                         routine + "'",
+                     platform::kExclamation, "INI file not found");
+    return false;
+}
+
+} // namespace
+
+std::string GetKeyVal(const std::string& FileName, const std::string& Section,
+                      const std::string& Key) {
+    if (!FileFound(FileName, "GetKeyVal")) {
+        return {};
+    }
+    // The buffer's text ends at its first NUL, which a value read from the file may hold.
+    return settings::TrimAtNull(
+        platform::GetPrivateProfileString(Section, Key, "", kValueBufferSize, FileName));
+}
+
+void AddToINI(const std::string& FileName, const std::string& Section, const std::string& Key,
+              const std::string& Value) {
+    if (FileFound(FileName, "AddToINI")) {
+        platform::WritePrivateProfileString(Section, Key, Value, FileName);
+    }
+}
+
+void DeleteSection(const std::string& FileName, const std::string& Section) {
+    if (FileFound(FileName, "DeleteSection")) {
+        platform::WritePrivateProfileString(Section, std::nullopt, std::nullopt, FileName);
+    }
+}
+
+void DeleteKey(const std::string& FileName, const std::string& Section, const std::string& Key) {
+    if (FileFound(FileName, "DeleteKey")) {
+        platform::WritePrivateProfileString(Section, Key, std::nullopt, FileName);
+    }
+}
+
+void DeleteKeyValue(const std::string& FileName, const std::string& Section,
+                    const std::string& Key) {
+    if (FileFound(FileName, "DeleteKeyValue")) {
+        platform::WritePrivateProfileString(Section, Key, "", FileName);
+    }
+}
+
+} // namespace Module2
