@@ -1,15 +1,22 @@
 #include "frmSettings.h"
 
+#include "Module3.h"
+#include "SettingsFile.h"
+#include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/Twips.h"
 #include "resources/Artwork.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QWindow>
+#include <string>
 
 namespace {
 
@@ -50,6 +57,25 @@ void SetOptionButton(QRadioButton* button, bool set) {
     button->setAutoExclusive(true);
 }
 
+// The option pair is one tab stop, entered at the set button, or at the first when neither is.
+void PutTabStopOnSetOption(QRadioButton* first, QRadioButton* second) {
+    QRadioButton* stop = second->isChecked() ? second : first;
+    for (QRadioButton* button : {first, second}) {
+        const int policy = button->focusPolicy();
+        button->setFocusPolicy(static_cast<Qt::FocusPolicy>(
+            button == stop ? policy | Qt::TabFocus : policy & ~Qt::TabFocus));
+    }
+}
+
+std::string FlagText(bool set) {
+    return set ? "True" : "False";
+}
+
+bool IsPlainEnter(const QKeyEvent* event) {
+    const bool enterKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    return enterKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 } // namespace
 
 frmSettings& frmSettings::instance() {
@@ -66,6 +92,12 @@ bool frmSettings::isLoaded() {
 
 void frmSettings::unload() {
     delete LoadedDialog().data();
+}
+
+void frmSettings::ShowModal(QWidget* owner) {
+    frmSettings& dialog = instance();
+    dialog.SetOwner(owner);
+    dialog.exec();
 }
 
 frmSettings::frmSettings() : QDialog(nullptr) {
@@ -91,6 +123,9 @@ frmSettings::frmSettings() : QDialog(nullptr) {
     sldJPGQuality->setValue(75);
     // The label follows the value when the thumb is released, not while it is dragged.
     sldJPGQuality->setTracking(false);
+    // Qt's scroll bars turn the arrow keys round; here Left lowers the value and Right raises it,
+    // as the thumb moves.
+    sldJPGQuality->setInvertedControls(false);
     sldJPGQuality->setFocusPolicy(Qt::StrongFocus);
     lblJPGValue = PlaceLabel(this, "lblJPGValue", "75", {6410, 1850, 375, 375});
     lblColorDepth = PlaceLabel(this, "lblColorDepth", "Color Depth:", {240, 2520, 1695, 375});
@@ -112,10 +147,63 @@ frmSettings::frmSettings() : QDialog(nullptr) {
     setTabOrder(cmdCancel, sldJPGQuality);
     cmdBrowse->setFocus();
 
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmSettings::cmdBrowse_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSettings::cmdCancel_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmSettings::cmdOK_Click);
     connect(sldJPGQuality, &QScrollBar::valueChanged, this, &frmSettings::sldJPGQuality_Change);
+    for (QRadioButton* option : {rbJPG8bpp, rbJPG24bpp}) {
+        connect(option, &QRadioButton::toggled, this,
+                [this] { PutTabStopOnSetOption(rbJPG8bpp, rbJPG24bpp); });
+    }
+    PutTabStopOnSetOption(rbJPG8bpp, rbJPG24bpp);
 }
 
 frmSettings::~frmSettings() = default;
+
+void frmSettings::SetOwner(QWidget* owner) {
+    // The dialog stays a window of its own, so that it outlives any owner; the owner only
+    // places it and is blocked while it shows.
+    QWindow* ownerWindow = nullptr;
+    if (owner != nullptr) {
+        owner->window()->winId();
+        ownerWindow = owner->window()->windowHandle();
+    }
+    winId();
+    windowHandle()->setTransientParent(ownerWindow);
+}
+
+void frmSettings::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    if (IsPlainEnter(event)) {
+        // Buttons here are never the default, so an Enter that reaches the dialog is meant for
+        // the button with the focus, if that is a button.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+        }
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmSettings::closeEvent(QCloseEvent* event) {
+    // The close box unloads the dialog with its values. It may be inside its own modal loop,
+    // so it goes once that loop has ended, but the next use already gets a new one.
+    event->accept();
+    if (LoadedDialog() == this) {
+        LoadedDialog() = nullptr;
+    }
+    deleteLater();
+}
+
+void frmSettings::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Placed over the owner on the first showing only; later showings keep this place.
+    setAttribute(Qt::WA_Moved);
+}
 
 Options frmSettings::CurrentOptions() const {
     return Options{txtOutputFolder->text().toStdString(), sldJPGQuality->value(),
@@ -128,6 +216,32 @@ void frmSettings::SetOption8bpp(bool set) {
 
 void frmSettings::SetOption24bpp(bool set) {
     SetOptionButton(rbJPG24bpp, set);
+}
+
+void frmSettings::cmdBrowse_Click() {
+    try {
+        const std::string folder = Module3::BrowseForFolder(this, "Select folder");
+        if (!folder.empty()) {
+            txtOutputFolder->setText(QString::fromStdString(folder));
+        }
+    } catch (const Module3::BrowseError& error) {
+        platform::MsgBox(this, std::to_string(error.number()) + "\n" + error.description(),
+                         platform::kOkOnly, "VELMORA");
+    }
+}
+
+void frmSettings::cmdCancel_Click() {
+    settings::LoadSettings();
+    hide();
+}
+
+void frmSettings::cmdOK_Click() {
+    // Every OK writes all four keys, in this order; a failed write goes unnoticed.
+    settings::SaveIni("Options", "rbJPG8bpp", FlagText(rbJPG8bpp->isChecked()));
+    settings::SaveIni("Options", "rbJPG24bpp", FlagText(rbJPG24bpp->isChecked()));
+    settings::SaveIni("Options", "sldJPGQuality", std::to_string(sldJPGQuality->value()));
+    settings::SaveIni("Options", "txtOutputFolder", txtOutputFolder->text().toStdString());
+    hide();
 }
 
 void frmSettings::sldJPGQuality_Change() {
