@@ -1,0 +1,375 @@
+#include "RunWatcher.h"
+#include "TestJpeg.h"
+#include "TestPdf.h"
+#include "conversion/frmProgress.h"
+#include "platform/Shell.h"
+#include "settings/frmSettings.h"
+#include "support/TempFolder.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testsupport::ReadJpeg;
+using testsupport::RunConversion;
+using testsupport::RunRecord;
+using testsupport::Snapshot;
+
+namespace {
+
+std::string Corpus(const char* name) {
+    return std::string(VELMORA_CORPUS_DIR) + "/" + name;
+}
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+// Pages of 2 x 1 inches, each filled with one colour.
+std::vector<testsupport::TestPage> FilledPages(const std::vector<QColor>& colours) {
+    std::vector<testsupport::TestPage> pages;
+    for (const QColor& colour : colours) {
+        const QString fill = QString("%1 %2 %3 rg 0 0 144 72 re f")
+                                 .arg(colour.redF())
+                                 .arg(colour.greenF())
+                                 .arg(colour.blueF());
+        pages.push_back({144, 72, 0, fill.toStdString()});
+    }
+    return pages;
+}
+
+// A real conversion over a real owner window and list, with the desktop hand-over recorded.
+class ConversionRunTest : public testing::Test {
+protected:
+    ConversionRunTest() {
+        SetOutputFolder(out);
+        previousShell_ =
+            platform::SetShellHandler([this](const std::string& verb, const std::string& item) {
+                handedOver.push_back(verb + " " + item);
+            });
+        owner.resize(960, 720);
+        lvPhoto.setSelectionMode(QAbstractItemView::SingleSelection);
+        owner.show();
+    }
+    ~ConversionRunTest() override {
+        platform::SetShellHandler(std::move(previousShell_));
+        frmSettings::unload();
+    }
+
+    static void SetOutputFolder(const std::string& folder) {
+        frmSettings::instance().txtOutputFolder->setText(QString::fromStdString(folder));
+    }
+
+    void List(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            lvPhoto.addItem(QString::fromStdString(path));
+        }
+    }
+
+    std::vector<std::string> Listed() const {
+        std::vector<std::string> paths;
+        for (int i = 0; i < lvPhoto.count(); ++i) {
+            paths.push_back(lvPhoto.item(i)->text().toStdString());
+        }
+        return paths;
+    }
+
+    // A PDF file in the test's own folder.
+    std::string WritePdf(const std::string& name, const std::string& content) const {
+        const std::string path = temp.file(name);
+        testsupport::WriteFile(path, content);
+        return path;
+    }
+
+    std::vector<std::string> OutputFiles() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The row of the list's selected entry; -1 when none is selected.
+    int SelectedRow() const {
+        const QList<QListWidgetItem*> selected = lvPhoto.selectedItems();
+        return selected.size() == 1 ? lvPhoto.row(selected.front()) : -1;
+    }
+
+    bool ProgressWindowGone() const { return owner.findChild<frmProgress*>() == nullptr; }
+
+    testsupport::TempFolder temp;
+    const std::string out = temp.file("out");
+    QWidget owner;
+    QListWidget lvPhoto{&owner};
+    std::vector<std::string> handedOver;
+
+private:
+    platform::ShellHandler previousShell_;
+};
+
+void ExpectPageColour(const std::string& path, const QColor& colour) {
+    SCOPED_TRACE(path);
+    const QImage image = ReadJpeg(path);
+    ASSERT_FALSE(image.isNull());
+    // 2 x 1 inches at 110 dots per inch.
+    EXPECT_EQ(image.size(), QSize(220, 110));
+    const QColor centre = image.pixelColor(110, 55);
+    EXPECT_NEAR(centre.red(), colour.red(), 40);
+    EXPECT_NEAR(centre.green(), colour.green(), 40);
+    EXPECT_NEAR(centre.blue(), colour.blue(), 40);
+}
+
+TEST_F(ConversionRunTest, OneDocumentOfOnePageIsSavedWithoutPageNumber) {
+    List({Corpus("minimal-document.pdf")});
+    ASSERT_FALSE(fs::exists(out));
+
+    const RunRecord run = RunConversion(owner, lvPhoto);
+
+    const std::string source = "Source: minimal-document.pdf";
+    const std::vector<Snapshot> expected = {
+        {"Source PDF:", "Status: ", 0, "Cancel", true},
+        {source, "Status: Reading PDF...", 0, "Cancel", true},
+        {source, "Status: Saving to JPG...", 0, "Cancel", true},
+        {source, "Status: Completed.", 1, "Done", true},
+    };
+    EXPECT_EQ(run.trace, expected);
+    EXPECT_EQ(run.barMaximum, 1);
+    EXPECT_EQ(run.outputLabel, "Output Folder: " + out);
+    EXPECT_EQ(run.runYields, 2);
+    EXPECT_EQ(run.viewerOpens, 2);
+
+    ASSERT_TRUE(fs::is_directory(out)) << "the missing output folder is created";
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>{"minimal-document.jpg"});
+    EXPECT_FALSE(ReadJpeg(out + "/minimal-document.jpg").isNull());
+    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
+    EXPECT_TRUE(ProgressWindowGone());
+}
+
+TEST_F(ConversionRunTest, ThreeDocumentsAdvanceTheBarAfterEachAndLeaveTheListAsItWas) {
+    const std::string twoPages =
+        WritePdf("two.pages.pdf", testsupport::MakePdf(FilledPages({kRed, kBlue})));
+    List({Corpus("minimal-document.pdf"), Corpus("google-doc-document.pdf"), twoPages});
+    const std::vector<std::string> listedBefore = Listed();
+
+    const RunRecord run = RunConversion(owner, lvPhoto);
+
+    const std::string first = "Source: minimal-document.pdf";
+    const std::string second = "Source: google-doc-document.pdf";
+    const std::string third = "Source: two.pages.pdf";
+    const std::vector<Snapshot> expected = {
+        {"Source PDF:", "Status: ", 0, "Cancel", true},
+        {first, "Status: Reading PDF...", 0, "Cancel", true},
+        {first, "Status: Saving to JPG...", 0, "Cancel", true},
+        {second, "Status: Reading PDF...", 0, "Cancel", true},
+        {second, "Status: Saving to JPG...", 1, "Cancel", true},
+        {third, "Status: Reading PDF...", 1, "Cancel", true},
+        {third, "Status: Saving to JPG...", 1, "Cancel", true},
+        {third, "Status: Saving to JPG...", 2, "Cancel", true},
+        {third, "Status: Completed.", 3, "Done", true},
+    };
+    EXPECT_EQ(run.trace, expected);
+    EXPECT_EQ(run.barMaximum, 3);
+    // Before each document's probe, after each, and before each page of the two-page one.
+    EXPECT_EQ(run.runYields, 2 + 2 + 4);
+
+    EXPECT_EQ(OutputFiles(),
+              (std::vector<std::string>{"google-doc-document.jpg", "minimal-document.jpg",
+                                        "two-1.jpg", "two-2.jpg"}));
+    ExpectPageColour(out + "/two-1.jpg", kRed);
+    ExpectPageColour(out + "/two-2.jpg", kBlue);
+    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
+
+    EXPECT_EQ(Listed(), listedBefore);
+    EXPECT_EQ(SelectedRow(), 2);
+}
+
+TEST_F(ConversionRunTest, MultiPageDocumentIsReopenedForEveryPage) {
+    List({Corpus("pdflatex-4-pages.pdf")});
+
+    const RunRecord run = RunConversion(owner, lvPhoto);
+
+    EXPECT_EQ(run.trace.back(),
+              (Snapshot{"Source: pdflatex-4-pages.pdf", "Status: Completed.", 1, "Done", true}));
+    // One probe, then one open for each page.
+    EXPECT_EQ(run.viewerOpens, 4 + 1);
+    EXPECT_EQ(run.runYields, 1 + 4 + 1);
+    const std::vector<std::string> pages = {"pdflatex-4-pages-1.jpg", "pdflatex-4-pages-2.jpg",
+                                            "pdflatex-4-pages-3.jpg", "pdflatex-4-pages-4.jpg"};
+    EXPECT_EQ(OutputFiles(), pages);
+    std::vector<QImage> images;
+    for (const std::string& page : pages) {
+        images.push_back(ReadJpeg(out + "/" + page));
+        EXPECT_FALSE(images.back().isNull()) << page;
+    }
+    EXPECT_NE(images[0], images[1]) << "each file holds its own page";
+}
+
+TEST_F(ConversionRunTest, DocumentsThatDoNotOpenAreReportedAndTheRunCompletes) {
+    const std::string notPdf = temp.file("notes.pdf");
+    testsupport::WriteFile(notPdf, "plain text, not a PDF\n");
+    List({temp.file("missing.pdf"), notPdf, Corpus("libreoffice-writer-password.pdf")});
+
+    const RunRecord run = RunConversion(owner, lvPhoto);
+
+    const char* failed = "Status: Opening PDF failed...";
+    const std::vector<Snapshot> expected = {
+        {"Source PDF:", "Status: ", 0, "Cancel", true},
+        {"Source: missing.pdf", "Status: Reading PDF...", 0, "Cancel", true},
+        {"Source: missing.pdf", failed, 0, "Cancel", true},
+        {"Source: notes.pdf", "Status: Reading PDF...", 0, "Cancel", true},
+        {"Source: notes.pdf", failed, 1, "Cancel", true},
+        {"Source: libreoffice-writer-password.pdf", "Status: Reading PDF...", 1, "Cancel", true},
+        {"Source: libreoffice-writer-password.pdf", failed, 2, "Cancel", true},
+        {"Source: libreoffice-writer-password.pdf", "Status: Completed.", 3, "Done", true},
+    };
+    EXPECT_EQ(run.trace, expected);
+    EXPECT_TRUE(OutputFiles().empty());
+    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
+}
+
+TEST_F(ConversionRunTest, PageThatCannotBeShownIsReportedAndTheOthersAreSaved) {
+    // The page tree claims a third page that is not there.
+    std::string pdf = testsupport::MakePdf(FilledPages({kRed, kBlue}));
+    pdf.replace(pdf.find("/Count 2"), 8, "/Count 3");
+    List({WritePdf("short.pdf", pdf)});
+
+    const RunRecord run = RunConversion(owner, lvPhoto);
+
+    const std::vector<Snapshot> expected = {
+        {"Source PDF:", "Status: ", 0, "Cancel", true},
+        {"Source: short.pdf", "Status: Reading PDF...", 0, "Cancel", true},
+        {"Source: short.pdf", "Status: Saving to JPG...", 0, "Cancel", true},
+        {"Source: short.pdf", "Status: Opening PDF failed...", 0, "Cancel", true},
+        {"Source: short.pdf", "Status: Completed.", 1, "Done", true},
+    };
+    EXPECT_EQ(run.trace, expected);
+    EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"short-1.jpg", "short-2.jpg"}));
+    ExpectPageColour(out + "/short-2.jpg", kBlue);
+    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
+}
+
+// Where the cancel is pressed, and what the run has converted when it stops.
+struct CancelCase {
+    const char* name;
+    std::function<bool(const Snapshot&)> pressNow;
+    std::vector<std::string> files;
+    int lastBegun;
+};
+void PrintTo(const CancelCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const std::string kFirst = "Source: minimal-document.pdf";
+const std::string kSecond = "Source: pdflatex-4-pages.pdf";
+const std::string kThird = "Source: google-doc-document.pdf";
+const std::vector<std::string> kFirstTwoDocuments = {
+    "minimal-document.jpg", "pdflatex-4-pages-1.jpg", "pdflatex-4-pages-2.jpg",
+    "pdflatex-4-pages-3.jpg", "pdflatex-4-pages-4.jpg"};
+
+std::vector<std::string> AllThreeDocuments() {
+    std::vector<std::string> files = kFirstTwoDocuments;
+    files.insert(files.begin(), "google-doc-document.jpg");
+    return files;
+}
+
+class CancelTest : public ConversionRunTest, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelTest, RunStopsAfterTheDocumentInHand) {
+    List({Corpus("minimal-document.pdf"), Corpus("pdflatex-4-pages.pdf"),
+          Corpus("google-doc-document.pdf")});
+    bool pressed = false;
+    std::string statusAfterPress;
+    bool enabledAfterPress = true;
+    const RunRecord run =
+        RunConversion(owner, lvPhoto, [&](frmProgress& window, const Snapshot& now) {
+            if (!pressed && GetParam().pressNow(now)) {
+                pressed = true;
+                QTest::mouseClick(window.cmdCancel, Qt::LeftButton);
+                statusAfterPress = window.lblStatus->text().toStdString();
+                enabledAfterPress = window.cmdCancel->isEnabled();
+            }
+        });
+
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(statusAfterPress, "Conversion cancelled!");
+    EXPECT_FALSE(enabledAfterPress);
+    EXPECT_EQ(run.trace.back().status, "Status: Cancelled.");
+    EXPECT_EQ(run.trace.back().value, 3) << "the bar is full at the end";
+    EXPECT_EQ(run.trace.back().button, "Done");
+    EXPECT_TRUE(run.trace.back().enabled);
+
+    EXPECT_EQ(OutputFiles(), GetParam().files);
+    EXPECT_TRUE(handedOver.empty()) << "a cancelled run does not open the folder";
+    EXPECT_EQ(SelectedRow(), GetParam().lastBegun);
+    EXPECT_TRUE(ProgressWindowGone());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhenPressed, CancelTest,
+    testing::Values(
+        // Kept until the run's first check, after the first document.
+        CancelCase{"BeforeTheRunBegins",
+                   [](const Snapshot& s) { return s.source == "Source PDF:" && s.enabled; },
+                   {"minimal-document.jpg"},
+                   0},
+        CancelCase{"WhileTheSecondDocumentIsInHand",
+                   [](const Snapshot& s) { return s.source == kSecond; }, kFirstTwoDocuments, 1},
+        // Handled in the yield that ends the first document, so the second is still done.
+        CancelCase{"AfterTheFirstDocument",
+                   [](const Snapshot& s) {
+                       return s.source == kFirst && s.status == "Status: Saving to JPG...";
+                   },
+                   kFirstTwoDocuments, 1},
+        CancelCase{"AfterTheLastDocument",
+                   [](const Snapshot& s) { return s.source == kThird && s.value == 2; },
+                   AllThreeDocuments(), 2}),
+    [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+
+// An output folder that cannot be made: the run says so and converts nothing.
+struct FolderCase {
+    const char* name;
+    const char* folder;
+};
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnusableOutputFolderTest : public ConversionRunTest,
+                                 public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(UnusableOutputFolderTest, RunReportsItAndWritesNothing) {
+    const std::string folder = temp.file(GetParam().folder);
+    const std::string plainFile = temp.file("taken");
+    testsupport::WriteFile(plainFile, "keep me");
+    SetOutputFolder(folder);
+    List({Corpus("minimal-document.pdf")});
+
+    const RunRecord run = RunConversion(owner, lvPhoto);
+
+    EXPECT_EQ(
+        run.trace.back(),
+        (Snapshot{"Source PDF:", "Status: Output folder could not be created.", 0, "Done", true}));
+    EXPECT_EQ(run.outputLabel, "Output Folder: " + folder);
+    EXPECT_EQ(run.viewerOpens, 0);
+    EXPECT_EQ(testsupport::ReadFile(plainFile), "keep me");
+    EXPECT_FALSE(fs::exists(temp.file("missing")));
+    EXPECT_TRUE(handedOver.empty());
+    EXPECT_EQ(SelectedRow(), -1);
+    EXPECT_TRUE(ProgressWindowGone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnusableOutputFolderTest,
+                         testing::Values(FolderCase{"PlainFileAtThePath", "taken"},
+                                         FolderCase{"ParentMissing", "missing/out"}),
+                         [](const testing::TestParamInfo<FolderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
