@@ -3,6 +3,7 @@
 #include "FileListCommands.h"
 #include "MainLayout.h"
 #include "WebLinks.h"
+#include "conversion/StartConversion.h"
 #include "frmAbout.h"
 #include "frmDummy.h"
 #include "platform/Dialogs.h"
@@ -298,10 +299,11 @@ void frmMain::lvPhoto_MouseDown(Qt::MouseButton button, QPoint globalPosition) {
 }
 
 void frmMain::StartConversion() {
+    conversion::StartConversion(this, *lvPhoto);
 }
 
 void frmMain::mnuSettings_Click() {
-    frmSettings::instance().exec();
+    frmSettings::ShowModal(this);
 }
 
 void frmMain::mnuTutorials_Click() {
