@@ -15,22 +15,9 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace {
+using testsupport::MakeFolderOfLength;
 
-// A folder inside `base` whose whole path is exactly `length` bytes long.
-std::string MakeFolderOfLength(const std::string& base, std::size_t length) {
-    std::string path = base;
-    while (path.size() < length) {
-        const std::size_t room = length - path.size() - 1;
-        std::size_t part = std::min<std::size_t>(room, 100);
-        if (room - part == 1) {
-            --part; // leave room for a separator and one more byte
-        }
-        path += "/" + std::string(part, 'd');
-    }
-    std::filesystem::create_directories(path);
-    return path;
-}
+namespace {
 
 QFileDialog* AsChooser(QWidget* modal) {
     auto* chooser = qobject_cast<QFileDialog*>(modal);

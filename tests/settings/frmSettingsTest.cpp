@@ -31,22 +31,9 @@ using platform::TwipsRect;
 using platform::TwipsToPixels;
 using testsupport::ReadFile;
 
-namespace {
+using testsupport::MakeFolderOfLength;
 
-// A folder inside `base` whose whole path is exactly `length` bytes long.
-std::string MakeFolderOfLength(const std::string& base, std::size_t length) {
-    std::string path = base;
-    while (path.size() < length) {
-        const std::size_t room = length - path.size() - 1;
-        std::size_t part = std::min<std::size_t>(room, 100);
-        if (room - part == 1) {
-            --part; // leave room for a separator and one more byte
-        }
-        path += "/" + std::string(part, 'd');
-    }
-    std::filesystem::create_directories(path);
-    return path;
-}
+namespace {
 
 // Answers the next folder chooser: types `folder` into its name field and presses Enter, or
 // presses its Cancel button when `folder` is empty. `then` runs first, while it is open.

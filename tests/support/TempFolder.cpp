@@ -1,6 +1,8 @@
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -56,6 +58,20 @@ void WriteFile(const std::string& path, const std::string& content) {
     if (!out) {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+std::string MakeFolderOfLength(const std::string& base, std::size_t length) {
+    std::string path = base;
+    while (path.size() < length) {
+        const std::size_t room = length - path.size() - 1;
+        std::size_t part = std::min<std::size_t>(room, 100);
+        if (room - part == 1) {
+            --part; // leave room for a separator and one more byte
+        }
+        path += "/" + std::string(part, 'd');
+    }
+    std::filesystem::create_directories(path);
+    return path;
 }
 
 } // namespace testsupport

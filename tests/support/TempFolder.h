@@ -33,6 +33,9 @@ private:
 };
 
 std::string ReadFile(const std::string& path);
+// Makes a folder inside `base` whose whole path is exactly `length` bytes long, nesting folders
+// as needed.
+std::string MakeFolderOfLength(const std::string& base, std::size_t length);
 void WriteFile(const std::string& path, const std::string& content);
 
 } // namespace testsupport
