@@ -1,5 +1,6 @@
 #include "frmDummy.h"
 #include "frmMain.h"
+#include "resources/Artwork.h"
 #include "settings/frmSettings.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmora");
     QApplication::setApplicationVersion("1.1");
+    // Dialogs of the platform (file and folder choosers, message boxes) bear it too.
+    QApplication::setWindowIcon(resources::ApplicationIcon());
     // Closing the main window does not end the program by itself: the hidden exit timer does.
     QApplication::setQuitOnLastWindowClosed(false);
 
