@@ -1,6 +1,7 @@
 #include "frmAbout.h"
 
 #include "WebLinks.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
@@ -11,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-using platform::TwipsRect;
 using platform::TwipsToPixels;
 
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner), picture_(resources::AboutPicture()) {
@@ -22,14 +22,10 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner), picture_(resources::AboutPi
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(TwipsToPixels(6000), TwipsToPixels(3825));
 
-    Image1 = new QWidget(this);
-    Image1->setObjectName("Image1");
-    Image1->setGeometry(TwipsRect(4680, 120, 1335, 255));
+    Image1 = platform::PlaceControl<QWidget>(this, "Image1", {4680, 120, 1335, 255});
     Image1->installEventFilter(this);
 
-    lblVersion = new QLabel("v1.1", this);
-    lblVersion->setObjectName("lblVersion");
-    lblVersion->setGeometry(TwipsRect(5300, 3240, 495, 255));
+    lblVersion = platform::PlaceLabel(this, "lblVersion", "v1.1", {5300, 3240, 495, 255});
     lblVersion->setStyleSheet("color: white; background: transparent;");
 
     platform::CentreOnScreen(this);

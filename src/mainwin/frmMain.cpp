@@ -6,6 +6,7 @@
 #include "conversion/StartConversion.h"
 #include "frmAbout.h"
 #include "frmDummy.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Shell.h"
@@ -27,21 +28,15 @@
 #include <exception>
 
 using platform::PixelsToTwips;
-using platform::TwipsRect;
+using platform::PlaceButton;
+using platform::PlaceControl;
+using platform::PlaceLabel;
 using platform::TwipsToPixels;
 
 namespace {
 
 constexpr int kClientWidth = 12750;
 constexpr int kClientHeight = 9270;
-
-QPushButton* PlaceButton(QWidget* parent, const char* name, const char* caption, QRect twips) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    button->setAutoDefault(false);
-    return button;
-}
 
 QFont LargeButtonFont() {
     QFont font("MS Sans Serif");
@@ -97,12 +92,8 @@ void frmMain::CreateControls() {
     client->setObjectName("client");
     setCentralWidget(client);
 
-    lblFiles = new QLabel("PDF File(s)", client);
-    lblFiles->setObjectName("lblFiles");
-    lblFiles->setGeometry(TwipsRect(120, 120, 2175, 255));
-    lvPhoto = new QListWidget(client);
-    lvPhoto->setObjectName("lvPhoto");
-    lvPhoto->setGeometry(TwipsRect(120, 360, 12495, 7080));
+    lblFiles = PlaceLabel(client, "lblFiles", "PDF File(s)", {120, 120, 2175, 255});
+    lvPhoto = PlaceControl<QListWidget>(client, "lvPhoto", {120, 360, 12495, 7080});
     lvPhoto->setSelectionMode(QAbstractItemView::SingleSelection);
     lvPhoto->setSortingEnabled(false);
     lvPhoto->setContextMenuPolicy(Qt::PreventContextMenu);

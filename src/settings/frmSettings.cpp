@@ -2,6 +2,7 @@
 
 #include "Module3.h"
 #include "SettingsFile.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/Twips.h"
@@ -18,32 +19,15 @@
 #include <QWindow>
 #include <string>
 
+using platform::PlaceButton;
+using platform::PlaceControl;
+using platform::PlaceLabel;
+
 namespace {
 
 QPointer<frmSettings>& LoadedDialog() {
     static QPointer<frmSettings> dialog;
     return dialog;
-}
-
-template <typename Control> Control* Place(QWidget* parent, const char* name, QRect twips) {
-    auto* control = new Control(parent);
-    control->setObjectName(name);
-    control->setGeometry(platform::TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    return control;
-}
-
-QLabel* PlaceLabel(QWidget* parent, const char* name, const char* caption, QRect twips) {
-    auto* label = Place<QLabel>(parent, name, twips);
-    label->setText(caption);
-    return label;
-}
-
-QPushButton* PlaceButton(QWidget* parent, const char* name, const char* caption, QRect twips) {
-    auto* button = Place<QPushButton>(parent, name, twips);
-    button->setText(caption);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
 }
 
 void SetOptionButton(QRadioButton* button, bool set) {
@@ -109,13 +93,13 @@ frmSettings::frmSettings() : QDialog(nullptr) {
     setFixedSize(platform::TwipsToPixels(8220), platform::TwipsToPixels(5100));
 
     lblOutputFolder = PlaceLabel(this, "lblOutputFolder", "Output Folder:", {240, 240, 1695, 375});
-    txtOutputFolder = Place<QLineEdit>(this, "txtOutputFolder", {240, 480, 6495, 375});
+    txtOutputFolder = PlaceControl<QLineEdit>(this, "txtOutputFolder", {240, 480, 6495, 375});
     txtOutputFolder->setText(QString::fromStdString(platform::HomeFolderChild("Velmora")));
     txtOutputFolder->setEnabled(false);
     cmdBrowse = PlaceButton(this, "cmdBrowse", "Browse", {6840, 360, 1200, 495});
     lblJPGSettings = PlaceLabel(this, "lblJPGSettings", "JPG Settings:", {240, 1440, 1695, 375});
     lblQuality = PlaceLabel(this, "lblQuality", "Quality:", {240, 1850, 1695, 375});
-    sldJPGQuality = Place<QScrollBar>(this, "sldJPGQuality", {1320, 1800, 4935, 255});
+    sldJPGQuality = PlaceControl<QScrollBar>(this, "sldJPGQuality", {1320, 1800, 4935, 255});
     sldJPGQuality->setOrientation(Qt::Horizontal);
     sldJPGQuality->setRange(1, 100);
     sldJPGQuality->setSingleStep(1);
@@ -129,9 +113,9 @@ frmSettings::frmSettings() : QDialog(nullptr) {
     sldJPGQuality->setFocusPolicy(Qt::StrongFocus);
     lblJPGValue = PlaceLabel(this, "lblJPGValue", "75", {6410, 1850, 375, 375});
     lblColorDepth = PlaceLabel(this, "lblColorDepth", "Color Depth:", {240, 2520, 1695, 375});
-    rbJPG8bpp = Place<QRadioButton>(this, "rbJPG8bpp", {1320, 2520, 1935, 255});
+    rbJPG8bpp = PlaceControl<QRadioButton>(this, "rbJPG8bpp", {1320, 2520, 1935, 255});
     rbJPG8bpp->setText("Grayscale - 8 bpp");
-    rbJPG24bpp = Place<QRadioButton>(this, "rbJPG24bpp", {3720, 2520, 2175, 255});
+    rbJPG24bpp = PlaceControl<QRadioButton>(this, "rbJPG24bpp", {3720, 2520, 2175, 255});
     rbJPG24bpp->setText("RGB - 24 bpp");
     rbJPG24bpp->setChecked(true);
     cmdOK = PlaceButton(this, "cmdOK", "OK", {5520, 4320, 1200, 495});
