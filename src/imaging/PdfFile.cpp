@@ -67,7 +67,9 @@ bool FileKey::operator==(const FileKey& other) const {
 }
 
 std::shared_ptr<const PdfFile> PdfFile::Open(const std::string& path) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a named pipe does not wait for a writer; reading a regular
+    // file is the same either way.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         return nullptr;
     }

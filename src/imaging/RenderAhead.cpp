@@ -97,8 +97,9 @@ Image RenderAhead::Page(const std::shared_ptr<const PdfFile>& file, int pageCoun
         file_ = file;
         settings_ = settings;
     }
-    const int last =
-        static_cast<int>(std::min<std::int64_t>(pageCount, std::int64_t{page} + pagesAhead_ - 1));
+    // The page asked for is always among them, even past a page count that is wrong.
+    const int last = std::max(page, static_cast<int>(std::min<std::int64_t>(
+                                        pageCount, std::int64_t{page} + pagesAhead_ - 1)));
     std::erase_if(slots_, [&](const auto& slot) { return slot.first < page || slot.first > last; });
     for (int wanted = page; wanted <= last; ++wanted) {
         if (!slots_.contains(wanted)) {
