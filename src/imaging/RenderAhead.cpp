@@ -30,16 +30,6 @@ struct WorkerDocument {
 
 } // namespace
 
-struct RenderAhead::Slot {
-    enum class State { Waiting, Rendering, Rendered };
-
-    // Tells this request for the page from an earlier one that was dropped while rendering.
-    std::uint64_t ticket = 0;
-    State state = State::Waiting;
-    std::optional<Image> image;
-    std::string error;
-};
-
 struct RenderAhead::Task {
     std::shared_ptr<const PdfFile> file;
     RenderSettings settings;
@@ -73,7 +63,7 @@ std::optional<Image> Render(fz_context* context, std::optional<WorkerDocument>& 
 
 RenderAhead::RenderAhead(unsigned workers, int pagesAhead)
     : pagesAhead_(std::max(pagesAhead, 1)),
-      // As many as the pages rendered ahead: the pages in use come back as others are drawn.
+      // One for each worker: the buffers of the pages let go are taken by the next pages.
       bitmaps_(BitmapPool::Create(std::max(workers, 1u))) {
     // A context for each worker rather than clones of one: clones share MuPDF's allocator,
     // FreeType and glyph cache locks, which the workers then spend their time waiting for,
@@ -83,7 +73,7 @@ RenderAhead::RenderAhead(unsigned workers, int pagesAhead)
     }
     for (const auto& context : contexts_) {
         workers_.emplace_back(
-            [this, cloned = context->get()](std::stop_token stop) { Work(stop, cloned); });
+            [this, own = context->get()](std::stop_token stop) { Work(stop, own); });
     }
 }
 
@@ -103,10 +93,7 @@ Image RenderAhead::Page(const std::shared_ptr<const PdfFile>& file, int pageCoun
     std::erase_if(slots_, [&](const auto& slot) { return slot.first < page || slot.first > last; });
     for (int wanted = page; wanted <= last; ++wanted) {
         if (!slots_.contains(wanted)) {
-            slots_.emplace(wanted, Slot{.ticket = ++lastTicket_,
-                                        .state = Slot::State::Waiting,
-                                        .image = {},
-                                        .error = {}});
+            slots_.emplace(wanted, Slot{++lastTicket_, Slot::State::Waiting, {}, {}});
         }
     }
     pageWaiting_.notify_all();

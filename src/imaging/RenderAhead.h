@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,10 +28,10 @@ struct RenderSettings {
 };
 
 // Renders the pages of a PDF file on worker threads, each with a MuPDF context of its own and
-// its own document opened from the file. Asked for a page, it also starts on
-// the pages after it, so that they are ready by the time they are asked for; it holds at most
-// `pagesAhead` pages, rendered, being rendered or waiting, at a time. It renders only: what
-// becomes of a page is up to the caller.
+// its own document opened from the file. Asked for a page, it also starts on the pages after
+// it, so that they are ready by the time they are asked for; it holds at most `pagesAhead`
+// pages, rendered, being rendered or waiting, at a time. It renders only: what becomes of a
+// page is up to the caller.
 class RenderAhead {
 public:
     // Starts `workers` threads. Throws ImagingError when MuPDF cannot set up their contexts.
@@ -48,7 +50,16 @@ public:
     void Forget();
 
 private:
-    struct Slot;
+    // A page wanted now.
+    struct Slot {
+        enum class State { Waiting, Rendering, Rendered };
+
+        // Tells this request for the page from an earlier one that was dropped while rendering.
+        std::uint64_t ticket = 0;
+        State state = State::Waiting;
+        std::optional<Image> image;
+        std::string error;
+    };
     struct Task;
     using Slots = std::map<int, Slot>;
 
