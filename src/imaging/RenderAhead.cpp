@@ -63,8 +63,9 @@ std::optional<Image> Render(fz_context* context, std::optional<WorkerDocument>& 
 
 RenderAhead::RenderAhead(unsigned workers, int pagesAhead)
     : pagesAhead_(std::max(pagesAhead, 1)),
-      // One for each worker: the buffers of the pages let go are taken by the next pages.
-      bitmaps_(BitmapPool::Create(std::max(workers, 1u))) {
+      // Room for every buffer in use: the pages held here and about as many again on their way
+      // to their files. Keeping them costs no more memory than they took at their peak.
+      bitmaps_(BitmapPool::Create(2 * static_cast<std::size_t>(pagesAhead_))) {
     // A context for each worker rather than clones of one: clones share MuPDF's allocator,
     // FreeType and glyph cache locks, which the workers then spend their time waiting for,
     // while nothing in a shared store would be shared, each worker having its own document.
