@@ -76,7 +76,8 @@ std::string GetOutputFileName(const Options& options, const std::string& sourceP
                               std::int32_t lngPageNo) {
     std::string name = GetOutputFolderSlash(options) + SplitPath(sourcePath, 1);
     if (lngPageNo >= 1) {
-        name += "-" + std::to_string(lngPageNo);
+        name += '-';
+        name += std::to_string(lngPageNo);
     }
     return name + GetJPGExtension();
 }

@@ -67,7 +67,9 @@ private:
 
     QListWidget& lvPhoto_;
     imaging::GdViewer GdViewer1;
-    imaging::Imaging Imaging1;
+    // The run waits for its files where it releases the image: before each document and at
+    // its end, so every file is complete when the run shows how it ended.
+    imaging::Imaging Imaging1{imaging::JpegWriting::InBackground};
 
     bool blnCancel = false;
     bool blnMultiPage = false;

@@ -4,53 +4,27 @@
 #include "ImagingError.h"
 #include "MupdfContext.h"
 #include "OperationStatus.h"
-#include "PageRender.h"
 #include "PdfDocument.h"
+#include "PdfFile.h"
+#include "Processors.h"
+#include "RenderAhead.h"
 
 #include <optional>
-#include <sys/stat.h>
 
 namespace imaging {
 
 namespace {
 
-// What tells an unchanged file from a changed one.
-struct FileKey {
-    std::string path;
-    off_t size = 0;
-    timespec modified{};
+// Pages rendered ahead beyond one for each worker: enough that a worker finds a page to render
+// while the caller takes the pages already rendered, few enough to keep memory low (a page at
+// 110 dpi takes about 3.5 MB).
+constexpr int kExtraPagesAhead = 2;
 
-    bool operator==(const FileKey& other) const {
-        return path == other.path && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-// Nothing for a path where no regular file stands.
-std::optional<FileKey> ReadFileKey(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    return FileKey{path, info.st_size, info.st_mtim};
-}
-
-struct RenderSettings {
-    int dpi = 0;
-    int backcolor = 0;
-
-    bool operator==(const RenderSettings&) const = default;
-};
-
-Rgb ColourFromBgr(int backcolor) {
-    return Rgb{static_cast<unsigned char>(backcolor & 0xFF),
-               static_cast<unsigned char>((backcolor >> 8) & 0xFF),
-               static_cast<unsigned char>((backcolor >> 16) & 0xFF)};
-}
+// The viewer's own document is only counted; its pages are rendered by the workers.
+constexpr std::size_t kViewerStoreBytes = 8u << 20;
 
 struct CachedDocument {
-    FileKey key;
+    std::shared_ptr<const PdfFile> file;
     PdfDocument document;
     // Every open makes page 1 current, and the conversion takes its image after each open
     // before it shows the page it wants; keeping that image spares a render per open.
@@ -61,9 +35,11 @@ struct CachedDocument {
 } // namespace
 
 struct GdViewer::State {
-    // Declared first: the document is made with this context and must be dropped before it.
-    MupdfContext context;
+    // Declared first: the document is made with this context and must go before it.
+    MupdfContext context{kViewerStoreBytes};
     std::unique_ptr<CachedDocument> cached;
+    // Started with the first page asked for.
+    std::optional<RenderAhead> renderer;
     bool open = false;
     std::int32_t currentPage = 0;
     ImageTableEntry shownImage;
@@ -75,14 +51,26 @@ struct GdViewer::State {
         }
     }
 
+    void DropDocument() {
+        cached.reset();
+        if (renderer) {
+            renderer->Forget();
+        }
+    }
+
+    Image Render(const RenderSettings& settings) {
+        if (!renderer) {
+            const unsigned workers = ProcessorCount();
+            renderer.emplace(workers, static_cast<int>(workers) + kExtraPagesAhead);
+        }
+        return renderer->Page(cached->file, cached->document.PageCount(), settings, currentPage);
+    }
+
     Image CurrentPageImage(const RenderSettings& settings) {
         if (currentPage == 1 && cached->firstPage && cached->firstPageSettings == settings) {
             return *cached->firstPage;
         }
-        Bitmap bitmap = RenderPage(context.get(), cached->document.get(), currentPage - 1,
-                                   settings.dpi, ColourFromBgr(settings.backcolor));
-        const auto dpi = static_cast<float>(settings.dpi);
-        Image image{std::make_shared<const Bitmap>(std::move(bitmap)), dpi, dpi};
+        Image image = Render(settings);
         if (currentPage == 1) {
             cached->firstPage = image;
             cached->firstPageSettings = settings;
@@ -102,17 +90,17 @@ void GdViewer::OpenFile(const std::string& path) {
     state.currentPage = 0;
     state.status = kStatusFailed;
 
-    const std::optional<FileKey> key = ReadFileKey(path);
-    if (!key) {
-        state.cached.reset();
+    const std::shared_ptr<const PdfFile> file = PdfFile::Open(path);
+    if (!file) {
+        state.DropDocument();
         return;
     }
-    if (!state.cached || !(state.cached->key == *key)) {
+    if (!state.cached || !(state.cached->file->key() == file->key())) {
         // The old document goes before the new one is parsed, so only one is held at a time.
-        state.cached.reset();
+        state.DropDocument();
         try {
             state.cached = std::make_unique<CachedDocument>(
-                CachedDocument{*key, PdfDocument(state.context.get(), path), {}, {}});
+                CachedDocument{file, PdfDocument(state.context.get(), *file), {}, {}});
         } catch (const ImagingError&) {
             return;
         }

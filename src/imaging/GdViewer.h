@@ -9,7 +9,9 @@ namespace imaging {
 // The PDF viewer: opens a document, tells its page count, renders the current page at
 // `pdfdpirendering` dots per inch onto the background colour and hands out a handle to it.
 // It keeps the last document it parsed while the file stays unchanged (same path, size and
-// modification time), so opening that file again costs next to nothing.
+// modification time), so opening that file again costs next to nothing. Pages are rendered on
+// worker threads, one for each processor; asked for a page, the viewer has the pages after it
+// rendered too, so that stepping through a document finds each page ready.
 class GdViewer {
 public:
     GdViewer();

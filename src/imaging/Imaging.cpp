@@ -5,7 +5,8 @@
 #include "ImagingError.h"
 #include "JpegEncoder.h"
 #include "OperationStatus.h"
-#include "ReplaceFile.h"
+#include "Processors.h"
+#include "SaveQueue.h"
 
 #include <cmath>
 #include <limits>
@@ -31,9 +32,21 @@ std::uint16_t JfifDensity(float dpi) {
 } // namespace
 
 struct Imaging::State {
+    explicit State(JpegWriting writing) {
+        if (writing == JpegWriting::InBackground) {
+            // A pending save holds a page image; one for each worker keeps them all busy.
+            const unsigned workers = ProcessorCount();
+            background.emplace(workers, workers);
+        } else {
+            encoder.emplace();
+        }
+    }
+
     std::optional<Image> current;
     std::int32_t status = kStatusOk;
-    JpegEncoder encoder;
+    // One of the two, by the way of writing.
+    std::optional<JpegEncoder> encoder;
+    std::optional<SaveQueue> background;
 
     Image& Current() {
         if (!current) {
@@ -43,7 +56,7 @@ struct Imaging::State {
     }
 };
 
-Imaging::Imaging() : state_(std::make_unique<State>()) {
+Imaging::Imaging(JpegWriting writing) : state_(std::make_unique<State>(writing)) {
 }
 Imaging::~Imaging() = default;
 
@@ -62,6 +75,9 @@ std::int32_t Imaging::Status() const {
 
 void Imaging::ReleaseImage() {
     const StatusUpdate update(state_->status);
+    if (state_->background) {
+        state_->background->WaitUntilWritten();
+    }
     state_->current.reset();
 }
 
@@ -106,9 +122,15 @@ void Imaging::ConvertTo8BppGrayscale() {
 void Imaging::SaveAsJPEG(const std::string& path, std::int32_t quality) {
     const StatusUpdate update(state_->status);
     const Image& image = state_->Current();
-    const std::vector<unsigned char> jpeg = state_->encoder.Encode(
-        *image.bitmap, quality, JfifDensity(image.horizontalDpi), JfifDensity(image.verticalDpi));
-    ReplaceFile(path, jpeg);
+    JpegSave save{path, image.bitmap, quality, JfifDensity(image.horizontalDpi),
+                  JfifDensity(image.verticalDpi)};
+    if (state_->background) {
+        // What can be told now fails now.
+        RequireJpegQuality(quality);
+        state_->background->Add(std::move(save));
+    } else {
+        WriteJpeg(*state_->encoder, save);
+    }
 }
 
 } // namespace imaging

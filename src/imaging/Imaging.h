@@ -6,12 +6,23 @@
 
 namespace imaging {
 
+// When SaveAsJPEG writes its file.
+enum class JpegWriting {
+    // Before SaveAsJPEG returns; a failed write throws.
+    AtOnce,
+    // On worker threads while the caller goes on, so that a caller saving many pages keeps
+    // every processor busy. A failed write leaves no file and is not reported. Saves to the same
+    // path are written in the order they were made. ReleaseImage, and the destructor, return
+    // only once every file saved so far is written.
+    InBackground,
+};
+
 // The imaging control: holds one current image (RGB or gray) with its resolution, converts
 // its colour depth and saves it as JPEG. Every operation but Status() throws ImagingError when
 // it fails, and Status() is then non-zero; operations on the image throw when there is none.
 class Imaging {
 public:
-    Imaging();
+    explicit Imaging(JpegWriting writing = JpegWriting::AtOnce);
     ~Imaging();
     Imaging(const Imaging&) = delete;
     Imaging& operator=(const Imaging&) = delete;
@@ -21,6 +32,8 @@ public:
     void TakeImage(std::int32_t handle);
     // 0 when the last operation succeeded.
     std::int32_t Status() const;
+    // Drops the current image. Writing in the background, it first waits until every file
+    // saved so far is written.
     void ReleaseImage();
 
     // The current image's resolution in dots per inch (values A and B); it becomes the JPEG
@@ -33,7 +46,8 @@ public:
     void ConvertTo24BppRGB();
     void ConvertTo8BppGrayscale();
     // Writes the current image to `path` as a JPEG of `quality` (1 to 100), replacing any
-    // file of that name. A failed save leaves no file behind.
+    // file of that name, at once or in the background (see JpegWriting). A failed save leaves
+    // no file behind.
     void SaveAsJPEG(const std::string& path, std::int32_t quality);
 
 private:

@@ -36,6 +36,12 @@ void SetJfifDensity(std::span<unsigned char> jpeg, std::uint16_t xDpi, std::uint
 
 } // namespace
 
+void RequireJpegQuality(int quality) {
+    if (quality < 1 || quality > 100) {
+        throw ImagingError("the JPEG quality must be from 1 to 100");
+    }
+}
+
 JpegEncoder::JpegEncoder() : handle_(tjInitCompress()) {
     if (handle_ == nullptr) {
         throw ImagingError(tjGetErrorStr2(nullptr));
@@ -48,9 +54,7 @@ JpegEncoder::~JpegEncoder() {
 
 std::vector<unsigned char> JpegEncoder::Encode(const Bitmap& bitmap, int quality,
                                                std::uint16_t xDpi, std::uint16_t yDpi) {
-    if (quality < 1 || quality > 100) {
-        throw ImagingError("the JPEG quality must be from 1 to 100");
-    }
+    RequireJpegQuality(quality);
     const bool gray = bitmap.components == 1;
     unsigned char* output = nullptr;
     unsigned long outputSize = 0;

@@ -7,6 +7,9 @@
 
 namespace imaging {
 
+// Throws ImagingError unless `quality` is a JPEG quality, from 1 to 100.
+void RequireJpegQuality(int quality);
+
 // Compresses bitmaps into JPEG file data with TurboJPEG. One encoder serves one thread.
 class JpegEncoder {
 public:

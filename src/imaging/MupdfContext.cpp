@@ -9,18 +9,22 @@ namespace {
 void IgnoreMessage(void*, const char*) noexcept {
 }
 
+void SilenceMessages(fz_context* context) {
+    fz_set_warning_callback(context, &IgnoreMessage, nullptr);
+    fz_set_error_callback(context, &IgnoreMessage, nullptr);
+}
+
 } // namespace
 
-MupdfContext::MupdfContext() {
+MupdfContext::MupdfContext(std::size_t maxStoreBytes) {
     locks_.user = this;
     locks_.lock = &MupdfContext::Lock;
     locks_.unlock = &MupdfContext::Unlock;
-    context_ = fz_new_context(nullptr, &locks_, FZ_STORE_DEFAULT);
+    context_ = fz_new_context(nullptr, &locks_, maxStoreBytes);
     if (context_ == nullptr) {
         throw ImagingError("cannot create a MuPDF context");
     }
-    fz_set_warning_callback(context_, &IgnoreMessage, nullptr);
-    fz_set_error_callback(context_, &IgnoreMessage, nullptr);
+    SilenceMessages(context_);
 }
 
 MupdfContext::~MupdfContext() {

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <mupdf/fitz.h>
 #include <mutex>
 
 namespace imaging {
 
-// Owns a MuPDF base context with its locks, so that contexts cloned from it may run on other
-// threads. MuPDF's own warnings and error messages are silenced: the program never prints them.
-// Everything made with the context must be dropped before the context owner goes.
+// Owns a MuPDF context with its locks. MuPDF's own warnings and error messages are silenced:
+// the program never prints them. Everything made with the context must be dropped before the
+// owner goes.
 class MupdfContext {
 public:
+    // A context whose store of decoded fonts, images and objects holds at most `maxStoreBytes`.
     // Throws ImagingError when MuPDF cannot set up a context.
-    MupdfContext();
+    explicit MupdfContext(std::size_t maxStoreBytes);
     ~MupdfContext();
     MupdfContext(const MupdfContext&) = delete;
     MupdfContext& operator=(const MupdfContext&) = delete;

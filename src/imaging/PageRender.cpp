@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace imaging {
 
@@ -48,11 +49,17 @@ fz_irect PixelBox(fz_context* context, fz_page* page, fz_matrix transform) {
     return fz_round_rect(fz_transform_rect(bounds, transform));
 }
 
-void Fill(Bitmap& bitmap, Rgb colour) {
-    for (std::size_t i = 0; i < bitmap.samples.size(); i += 3) {
-        bitmap.samples[i] = colour.red;
-        bitmap.samples[i + 1] = colour.green;
-        bitmap.samples[i + 2] = colour.blue;
+// Fills `samples` with `pixels` pixels of `colour`, each sample written once: a gray colour
+// (white above all) as one block fill.
+void Fill(std::vector<unsigned char>& samples, std::size_t pixels, Rgb colour) {
+    if (colour.red == colour.green && colour.green == colour.blue) {
+        samples.assign(pixels * 3, colour.red);
+        return;
+    }
+    samples.clear();
+    samples.reserve(pixels * 3);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        samples.insert(samples.end(), {colour.red, colour.green, colour.blue});
     }
 }
 
@@ -86,7 +93,8 @@ void DrawPage(fz_context* context, fz_page* page, fz_matrix transform, fz_irect 
 
 } // namespace
 
-Bitmap RenderPage(fz_context* context, fz_document* document, int index, int dpi, Rgb background) {
+Bitmap RenderPage(fz_context* context, fz_document* document, int index, int dpi, Rgb background,
+                  std::vector<unsigned char> buffer) {
     if (dpi <= 0) {
         throw ImagingError("the rendering resolution must be positive");
     }
@@ -109,8 +117,8 @@ Bitmap RenderPage(fz_context* context, fz_document* document, int index, int dpi
     bitmap.width = static_cast<int>(width);
     bitmap.height = static_cast<int>(height);
     bitmap.components = 3;
-    bitmap.samples.resize(static_cast<std::size_t>(width * height * 3));
-    Fill(bitmap, background);
+    bitmap.samples = std::move(buffer);
+    Fill(bitmap.samples, static_cast<std::size_t>(width * height), background);
     DrawPage(context, page.get(), transform, box, bitmap);
     return bitmap;
 }

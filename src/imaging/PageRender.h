@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <mupdf/fitz.h>
+#include <vector>
 
 namespace imaging {
 
@@ -18,8 +19,10 @@ struct Rgb {
 };
 
 // Renders page `index` (from 0) of `document` at `dpi` onto `background`, as 8-bit RGB; the
-// page's own rotation is applied. Throws ImagingError when the page cannot be rendered or its
-// image would have more than kMaxPagePixels pixels.
-Bitmap RenderPage(fz_context* context, fz_document* document, int index, int dpi, Rgb background);
+// page's own rotation is applied. The samples go into `buffer`, whose memory is reused where it
+// is large enough. Throws ImagingError when the page cannot be rendered or its image would have
+// more than kMaxPagePixels pixels.
+Bitmap RenderPage(fz_context* context, fz_document* document, int index, int dpi, Rgb background,
+                  std::vector<unsigned char> buffer = {});
 
 } // namespace imaging

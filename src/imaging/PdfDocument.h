@@ -3,16 +3,17 @@
 #include <memory>
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
-#include <string>
 
 namespace imaging {
+
+class PdfFile;
 
 // A parsed PDF file. Only PDF is read: MuPDF's handlers for other formats are never used.
 class PdfDocument {
 public:
-    // Opens the PDF file at `path` with `context`, which must outlive the document. Throws
+    // Opens the PDF document in `file` with `context`; both must outlive the document. Throws
     // ImagingError for a file that cannot be read, is no PDF, needs a password or has no pages.
-    PdfDocument(fz_context* context, const std::string& path);
+    PdfDocument(fz_context* context, const PdfFile& file);
 
     int PageCount() const { return pageCount_; }
     fz_document* get() const;

@@ -1,130 +1,29 @@
+#include "ConversionRunFixture.h"
 #include "RunWatcher.h"
 #include "TestJpeg.h"
 #include "TestPdf.h"
 #include "conversion/frmProgress.h"
-#include "platform/Shell.h"
-#include "settings/frmSettings.h"
-#include "support/TempFolder.h"
 
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QtTest/QTest>
-#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+using testsupport::ConversionRunTest;
+using testsupport::Corpus;
+using testsupport::ExpectPageColour;
+using testsupport::FilledPages;
+using testsupport::kBlue;
+using testsupport::kRed;
 using testsupport::ReadJpeg;
 using testsupport::RunConversion;
 using testsupport::RunRecord;
 using testsupport::Snapshot;
 
 namespace {
-
-std::string Corpus(const char* name) {
-    return std::string(VELMORA_CORPUS_DIR) + "/" + name;
-}
-
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
-
-// Pages of 2 x 1 inches, each filled with one colour.
-std::vector<testsupport::TestPage> FilledPages(const std::vector<QColor>& colours) {
-    std::vector<testsupport::TestPage> pages;
-    for (const QColor& colour : colours) {
-        const QString fill = QString("%1 %2 %3 rg 0 0 144 72 re f")
-                                 .arg(colour.redF())
-                                 .arg(colour.greenF())
-                                 .arg(colour.blueF());
-        pages.push_back({144, 72, 0, fill.toStdString()});
-    }
-    return pages;
-}
-
-// A real conversion over a real owner window and list, with the desktop hand-over recorded.
-class ConversionRunTest : public testing::Test {
-protected:
-    ConversionRunTest() {
-        SetOutputFolder(out);
-        previousShell_ =
-            platform::SetShellHandler([this](const std::string& verb, const std::string& item) {
-                handedOver.push_back(verb + " " + item);
-            });
-        owner.resize(960, 720);
-        lvPhoto.setSelectionMode(QAbstractItemView::SingleSelection);
-        owner.show();
-    }
-    ~ConversionRunTest() override {
-        platform::SetShellHandler(std::move(previousShell_));
-        frmSettings::unload();
-    }
-
-    static void SetOutputFolder(const std::string& folder) {
-        frmSettings::instance().txtOutputFolder->setText(QString::fromStdString(folder));
-    }
-
-    void List(const std::vector<std::string>& paths) {
-        for (const std::string& path : paths) {
-            lvPhoto.addItem(QString::fromStdString(path));
-        }
-    }
-
-    std::vector<std::string> Listed() const {
-        std::vector<std::string> paths;
-        for (int i = 0; i < lvPhoto.count(); ++i) {
-            paths.push_back(lvPhoto.item(i)->text().toStdString());
-        }
-        return paths;
-    }
-
-    // A PDF file in the test's own folder.
-    std::string WritePdf(const std::string& name, const std::string& content) const {
-        const std::string path = temp.file(name);
-        testsupport::WriteFile(path, content);
-        return path;
-    }
-
-    std::vector<std::string> OutputFiles() const {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    // The row of the list's selected entry; -1 when none is selected.
-    int SelectedRow() const {
-        const QList<QListWidgetItem*> selected = lvPhoto.selectedItems();
-        return selected.size() == 1 ? lvPhoto.row(selected.front()) : -1;
-    }
-
-    bool ProgressWindowGone() const { return owner.findChild<frmProgress*>() == nullptr; }
-
-    testsupport::TempFolder temp;
-    const std::string out = temp.file("out");
-    QWidget owner;
-    QListWidget lvPhoto{&owner};
-    std::vector<std::string> handedOver;
-
-private:
-    platform::ShellHandler previousShell_;
-};
-
-void ExpectPageColour(const std::string& path, const QColor& colour) {
-    SCOPED_TRACE(path);
-    const QImage image = ReadJpeg(path);
-    ASSERT_FALSE(image.isNull());
-    // 2 x 1 inches at 110 dots per inch.
-    EXPECT_EQ(image.size(), QSize(220, 110));
-    const QColor centre = image.pixelColor(110, 55);
-    EXPECT_NEAR(centre.red(), colour.red(), 40);
-    EXPECT_NEAR(centre.green(), colour.green(), 40);
-    EXPECT_NEAR(centre.blue(), colour.blue(), 40);
-}
 
 TEST_F(ConversionRunTest, OneDocumentOfOnePageIsSavedWithoutPageNumber) {
     List({Corpus("minimal-document.pdf")});

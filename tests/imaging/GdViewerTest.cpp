@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using imaging::GdViewer;
 using imaging::ImagingError;
@@ -158,6 +159,14 @@ TEST_F(GdViewerTest, BadDocumentsGiveAStatusAndNoPages) {
         EXPECT_THROW(viewer.ImageHandle(), ImagingError);
         EXPECT_THROW(viewer.ShowPage(1), ImagingError);
     }
+}
+
+TEST_F(GdViewerTest, ANamedPipeIsNoDocumentAndIsNotWaitedFor) {
+    const std::string pipe = folder.file("pipe.pdf");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    viewer.OpenFile(pipe);
+    EXPECT_NE(viewer.Status(), 0);
+    EXPECT_EQ(viewer.PageCount(), 0);
 }
 
 TEST_F(GdViewerTest, PrintsNothingOfMuPDFsOwnOnABadDocument) {

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "BitmapPool.h"
+#include "Image.h"
+#include "MupdfContext.h"
+#include "PdfFile.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace imaging {
+
+// How pages are rendered: the resolution in dots per inch and the background colour
+// (0x00BBGGRR).
+struct RenderSettings {
+    int dpi = 0;
+    int backcolor = 0;
+
+    bool operator==(const RenderSettings&) const = default;
+};
+
+// Renders the pages of a PDF file on worker threads, each with a MuPDF context of its own and
+// its own document opened from the file. Asked for a page, it also starts on the pages after
+// it, so that they are ready by the time they are asked for; it holds at most `pagesAhead`
+// pages, rendered, being rendered or waiting, at a time. It renders only: what becomes of a
+// page is up to the caller.
+class RenderAhead {
+public:
+    // Starts `workers` threads. Throws ImagingError when MuPDF cannot set up their contexts.
+    RenderAhead(unsigned workers, int pagesAhead);
+    ~RenderAhead();
+    RenderAhead(const RenderAhead&) = delete;
+    RenderAhead& operator=(const RenderAhead&) = delete;
+
+    // The image of page `page` (from 1 to `pageCount`, the pages of the document in `file`),
+    // waiting until a worker has rendered it. Pages held from another file or with other
+    // settings are dropped. Throws ImagingError when the page cannot be rendered.
+    Image Page(const std::shared_ptr<const PdfFile>& file, int pageCount, RenderSettings settings,
+               int page);
+
+    // Drops every page held, so that nothing of the last file is kept.
+    void Forget();
+
+private:
+    // A page wanted now.
+    struct Slot {
+        enum class State { Waiting, Rendering, Rendered };
+
+        // Tells this request for the page from an earlier one that was dropped while rendering.
+        std::uint64_t ticket = 0;
+        State state = State::Waiting;
+        std::optional<Image> image;
+        std::string error;
+    };
+    struct Task;
+    using Slots = std::map<int, Slot>;
+
+    void Work(std::stop_token stop, fz_context* context);
+    void Finish(const Task& task, Slot&& rendered);
+    Slots::iterator NextWaiting();
+
+    std::mutex mutex_;
+    std::condition_variable_any pageWaiting_;
+    std::condition_variable pageRendered_;
+    std::shared_ptr<const PdfFile> file_;
+    RenderSettings settings_;
+    // The pages wanted now, by page number.
+    Slots slots_;
+    std::uint64_t lastTicket_ = 0;
+    const int pagesAhead_;
+    const std::shared_ptr<BitmapPool> bitmaps_;
+
+    std::vector<std::unique_ptr<MupdfContext>> contexts_;
+    // Last, so that the workers have stopped before anything they use goes.
+    std::vector<std::jthread> workers_;
+};
+
+} // namespace imaging

@@ -1,0 +1,102 @@
+#include "ConversionRunFixture.h"
+
+#include "TestJpeg.h"
+#include "conversion/frmProgress.h"
+#include "settings/frmSettings.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <algorithm>
+#include <filesystem>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+std::string Corpus(const char* name) {
+    return std::string(VELMORA_CORPUS_DIR) + "/" + name;
+}
+
+std::vector<TestPage> FilledPages(const std::vector<QColor>& colours) {
+    std::vector<TestPage> pages;
+    for (const QColor& colour : colours) {
+        const QString fill = QString("%1 %2 %3 rg 0 0 144 72 re f")
+                                 .arg(colour.redF())
+                                 .arg(colour.greenF())
+                                 .arg(colour.blueF());
+        pages.push_back({144, 72, 0, fill.toStdString()});
+    }
+    return pages;
+}
+
+void ExpectPageColour(const std::string& path, const QColor& colour) {
+    SCOPED_TRACE(path);
+    const QImage image = ReadJpeg(path);
+    ASSERT_FALSE(image.isNull());
+    // 2 x 1 inches at 110 dots per inch.
+    EXPECT_EQ(image.size(), QSize(220, 110));
+    const QColor centre = image.pixelColor(110, 55);
+    EXPECT_NEAR(centre.red(), colour.red(), 40);
+    EXPECT_NEAR(centre.green(), colour.green(), 40);
+    EXPECT_NEAR(centre.blue(), colour.blue(), 40);
+}
+
+ConversionRunTest::ConversionRunTest() {
+    SetOutputFolder(out);
+    previousShell_ =
+        platform::SetShellHandler([this](const std::string& verb, const std::string& item) {
+            handedOver.push_back(verb + " " + item);
+        });
+    owner.resize(960, 720);
+    lvPhoto.setSelectionMode(QAbstractItemView::SingleSelection);
+    owner.show();
+}
+
+ConversionRunTest::~ConversionRunTest() {
+    platform::SetShellHandler(std::move(previousShell_));
+    frmSettings::unload();
+}
+
+void ConversionRunTest::SetOutputFolder(const std::string& folder) {
+    frmSettings::instance().txtOutputFolder->setText(QString::fromStdString(folder));
+}
+
+void ConversionRunTest::List(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        lvPhoto.addItem(QString::fromStdString(path));
+    }
+}
+
+std::vector<std::string> ConversionRunTest::Listed() const {
+    std::vector<std::string> paths;
+    for (int i = 0; i < lvPhoto.count(); ++i) {
+        paths.push_back(lvPhoto.item(i)->text().toStdString());
+    }
+    return paths;
+}
+
+std::string ConversionRunTest::WritePdf(const std::string& name, const std::string& content) const {
+    const std::string path = temp.file(name);
+    WriteFile(path, content);
+    return path;
+}
+
+std::vector<std::string> ConversionRunTest::OutputFiles() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int ConversionRunTest::SelectedRow() const {
+    const QList<QListWidgetItem*> selected = lvPhoto.selectedItems();
+    return selected.size() == 1 ? lvPhoto.row(selected.front()) : -1;
+}
+
+bool ConversionRunTest::ProgressWindowGone() const {
+    return owner.findChild<frmProgress*>() == nullptr;
+}
+
+} // namespace testsupport
