@@ -82,12 +82,7 @@ std::string ConversionRunTest::WritePdf(const std::string& name, const std::stri
 }
 
 std::vector<std::string> ConversionRunTest::OutputFiles() const {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return testsupport::FolderEntries(out);
 }
 
 int ConversionRunTest::SelectedRow() const {

@@ -121,14 +121,7 @@ protected:
 
     std::string output() const { return folder.file("out"); }
 
-    std::vector<std::string> OutputFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(output())) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> OutputFiles() const { return testsupport::FolderEntries(output()); }
 
     testsupport::TempFolder folder;
     imaging::GdViewer viewer;

@@ -44,13 +44,8 @@ protected:
 
     // The folder's entries other than the PDF.
     std::vector<std::string> Written() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder.path())) {
-            if (entry.path().extension() != ".pdf") {
-                names.push_back(entry.path().filename().string());
-            }
-        }
-        std::sort(names.begin(), names.end());
+        std::vector<std::string> names = testsupport::FolderEntries(folder.path());
+        std::erase_if(names, [](const std::string& name) { return name.ends_with(".pdf"); });
         return names;
     }
 

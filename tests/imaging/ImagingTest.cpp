@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using imaging::ImagingError;
+using testsupport::FolderEntries;
 using testsupport::ReadJpeg;
 
 namespace {
@@ -28,15 +29,6 @@ protected:
         viewer.OpenFile(pdf);
         ASSERT_EQ(viewer.Status(), 0);
         imaging1.TakeImage(viewer.ImageHandle());
-    }
-
-    std::vector<std::string> FolderEntries(const std::string& path) const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
     }
 
     testsupport::TempFolder folder;

@@ -60,6 +60,15 @@ void WriteFile(const std::string& path, const std::string& content) {
     }
 }
 
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string MakeFolderOfLength(const std::string& base, std::size_t length) {
     std::string path = base;
     while (path.size() < length) {

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -33,6 +34,8 @@ private:
 };
 
 std::string ReadFile(const std::string& path);
+// The names of the entries of `folder`, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
 // Makes a folder inside `base` whose whole path is exactly `length` bytes long, nesting folders
 // as needed.
 std::string MakeFolderOfLength(const std::string& base, std::size_t length);
