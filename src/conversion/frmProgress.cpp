@@ -3,6 +3,7 @@
 #include "OutputNaming.h"
 #include "imaging/ImagingError.h"
 #include "mainwin/Module4.h"
+#include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/FileSystem.h"
 #include "platform/Shell.h"
@@ -17,18 +18,14 @@
 #include <QTimer>
 #include <filesystem>
 
+using platform::PlaceControl;
+using platform::PlaceLabel;
+
 namespace {
 
 constexpr const char* kCancel = "Cancel";
 constexpr const char* kDone = "Done";
 constexpr const char* kOpeningFailed = "Status: Opening PDF failed...";
-
-QLabel* PlaceLabel(QWidget* parent, const char* name, const char* caption, QRect twips) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(platform::TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    return label;
-}
 
 Options CurrentOptions() {
     return frmSettings::instance().CurrentOptions();
@@ -51,15 +48,12 @@ frmProgress::frmProgress(QWidget* owner, QListWidget& lvPhoto) : QDialog(owner),
     lblOutput = PlaceLabel(this, "lblOutput", "Output Folder:", {240, 720, 6975, 375});
     lblStatus = PlaceLabel(this, "lblStatus", "Status: ", {240, 1200, 6975, 375});
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName("ProgressBar1");
-    ProgressBar1->setGeometry(platform::TwipsRect(240, 1680, 7040, 375));
+    ProgressBar1 = PlaceControl<QProgressBar>(this, "ProgressBar1", {240, 1680, 7040, 375});
     ProgressBar1->setMinimum(0);
     ProgressBar1->setTextVisible(false);
 
-    cmdCancel = new QPushButton(kCancel, this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setGeometry(platform::TwipsRect(6070, 2280, 1200, 495));
+    cmdCancel = PlaceControl<QPushButton>(this, "cmdCancel", {6070, 2280, 1200, 495});
+    cmdCancel->setText(kCancel);
     cmdCancel->setToolTip("Cancel");
     cmdCancel->setFocus();
     connect(cmdCancel, &QPushButton::clicked, this, &frmProgress::cmdCancel_Click);
