@@ -161,6 +161,7 @@ struct Encryption {
     Encryption(const std::string& userPassword, const std::string& ownerPassword) {
         const std::string ownerKey = Md5(Padded(ownerPassword)).substr(0, 5);
         owner = Rc4(ownerKey, Padded(userPassword));
+        // The permissions, lowest byte first.
         key = Md5(Padded(userPassword) + owner + std::string("\xFC\xFF\xFF\xFF", 4) + id)
                   .substr(0, 5);
         user = Rc4(key, Padded(""));
@@ -181,7 +182,7 @@ struct Encryption {
         return Rc4(Md5(objectKey).substr(0, 10), data);
     }
 
-    // The permissions, -4: everything allowed.
+    // The permissions, -4, allow everything.
     std::string Dictionary() const {
         return "<< /Filter /Standard /V 1 /R 2 /O " + Hex(owner) + " /U " + Hex(user) + " /P -4 >>";
     }
