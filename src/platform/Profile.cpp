@@ -227,22 +227,21 @@ std::vector<std::string> GetPrivateProfileStrings(std::string_view section,
     const std::size_t limit = bufferSize == 0 ? 0 : bufferSize - 1;
     ini::ValueFinder finder(section, keys, limit);
     Fd fd(-1);
-    if (OpenRegular(fileName, fd, nullptr) == ReadResult::Read) {
-        std::string buffer;
-        for (;;) {
-            const std::optional<std::string_view> piece = ReadPiece(fd.get(), buffer);
-            if (!piece || piece->empty()) {
-                finder.Finish();
-                break;
-            }
-            if (!finder.Feed(*piece)) {
-                break;
-            }
+    bool read = OpenRegular(fileName, fd, nullptr) == ReadResult::Read;
+    for (std::string buffer; read;) {
+        const std::optional<std::string_view> piece = ReadPiece(fd.get(), buffer);
+        read = piece.has_value(); // a read that fails gives what a missing file gives
+        if (!read || piece->empty()) {
+            finder.Finish();
+            break;
+        }
+        if (!finder.Feed(*piece)) {
+            break;
         }
     }
     std::vector<std::string> values;
     for (const std::optional<std::string>& value : finder.Values()) {
-        values.emplace_back(value ? *value : defaultValue.substr(0, limit));
+        values.emplace_back(read && value ? *value : defaultValue.substr(0, limit));
     }
     return values;
 }
