@@ -62,10 +62,9 @@ struct GdViewer::State {
         if (!renderer) {
             const unsigned workers = ProcessorCount();
             const MemoryBudget& budget = MemoryBudget::ThisMachine();
-            renderer.emplace(workers,
-                             AheadLimits{static_cast<int>(workers) + kExtraPagesAhead,
-                                         budget.pagesAhead, budget.largestWholePage,
-                                         budget.keptBuffers});
+            renderer.emplace(workers, AheadLimits{static_cast<int>(workers) + kExtraPagesAhead,
+                                                  budget.pagesAhead, budget.largestWholePage,
+                                                  budget.keptBuffers, budget.band});
         }
         return renderer->Page(cached->file, cached->document.PageCount(), settings, currentPage);
     }

@@ -25,4 +25,14 @@ struct MemoryBudget {
     static const MemoryBudget& ThisMachine();
 };
 
+// The memory MuPDF holds, every context together, against MemoryBudget::mupdf.
+class MupdfMemory {
+public:
+    static std::size_t Budget();
+    static std::size_t InUse();
+    // The most held at once since the last ResetPeak.
+    static std::size_t Peak();
+    static void ResetPeak();
+};
+
 } // namespace imaging

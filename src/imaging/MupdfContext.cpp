@@ -119,8 +119,7 @@ void* MupdfContext::Reallocate(void* user, void* old, std::size_t size) noexcept
         return Allocate(user, size);
     }
     const std::size_t oldSize = SizeOf(old);
-    if (size > oldSize &&
-        (size - oldSize > MupdfMemory::Budget() || !Reserve(size - oldSize))) {
+    if (size > oldSize && (size - oldSize > MupdfMemory::Budget() || !Reserve(size - oldSize))) {
         static_cast<MupdfContext*>(user)->refused_ = true;
         return nullptr;
     }

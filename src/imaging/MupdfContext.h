@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MemoryBudget.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -8,18 +10,8 @@
 
 namespace imaging {
 
-// The memory MuPDF holds, every context together, against one budget (MemoryBudget::mupdf).
-class MupdfMemory {
-public:
-    static std::size_t Budget();
-    static std::size_t InUse();
-    // The most held at once since the last ResetPeak.
-    static std::size_t Peak();
-    static void ResetPeak();
-};
-
 // Owns a MuPDF context with its locks. MuPDF's own warnings and error messages are silenced:
-// the program never prints them. Its memory comes from the shared budget: an allocation past
+// the program never prints them. Its memory comes from MupdfMemory's budget: an allocation past
 // it fails, as if the machine had no more memory. Everything made with the context must be
 // dropped before the owner goes.
 class MupdfContext {

@@ -134,7 +134,34 @@ std::size_t LoadedPage::bytes() const {
     return static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) * 3;
 }
 
-Bitmap LoadedPage::Render(Rgb background, std::vector<unsigned char> buffer,
+int LoadedPage::BandRows(std::size_t bandBytes) const {
+    const std::size_t rowBytes = static_cast<std::size_t>(width()) * 3;
+    return static_cast<int>(
+        std::clamp<std::size_t>(bandBytes / rowBytes, 1, static_cast<std::size_t>(height())));
+}
+
+void LoadedPage::DrawBands(std::size_t bandBytes,
+                           const std::function<unsigned char*(fz_irect)>& into,
+                           const std::function<void()>& done) const {
+    const int bandRows = BandRows(bandBytes);
+    if (bandRows == height()) {
+        Draw(context_, box_, into(box_), [&](fz_device* device, fz_rect) {
+            fz_run_page(context_, page_.get(), device, transform_, nullptr);
+        });
+        done();
+        return;
+    }
+    const ListOwner list = RecordPage(context_, page_.get());
+    for (int top = box_.y0; top < box_.y1; top += bandRows) {
+        const fz_irect band{box_.x0, top, box_.x1, std::min(top + bandRows, box_.y1)};
+        Draw(context_, band, into(band), [&](fz_device* device, fz_rect scissor) {
+            fz_run_display_list(context_, list.get(), device, transform_, scissor, nullptr);
+        });
+        done();
+    }
+}
+
+Bitmap LoadedPage::Render(Rgb background, std::size_t bandBytes, std::vector<unsigned char> buffer,
                           const RenderLimits&) const {
     Bitmap bitmap;
     bitmap.width = width();
@@ -142,31 +169,30 @@ Bitmap LoadedPage::Render(Rgb background, std::vector<unsigned char> buffer,
     bitmap.components = 3;
     bitmap.samples = std::move(buffer);
     Fill(bitmap.samples, bytes() / 3, background);
-    Draw(context_, box_, bitmap.samples.data(), [&](fz_device* device, fz_rect) {
-        fz_run_page(context_, page_.get(), device, transform_, nullptr);
-    });
+    const std::size_t rowBytes = static_cast<std::size_t>(width()) * 3;
+    DrawBands(
+        bandBytes,
+        [&](fz_irect band) {
+            return bitmap.samples.data() + static_cast<std::size_t>(band.y0 - box_.y0) * rowBytes;
+        },
+        [] {});
     return bitmap;
 }
 
 void LoadedPage::RenderInBands(Rgb background, std::size_t bandBytes,
                                const std::function<void(const Bitmap& band)>& take,
                                const RenderLimits&) const {
-    const ListOwner list = RecordPage(context_, page_.get());
-    const std::size_t rowBytes = static_cast<std::size_t>(width()) * 3;
-    const int bandRows = static_cast<int>(
-        std::clamp<std::size_t>(bandBytes / rowBytes, 1, static_cast<std::size_t>(height())));
     Bitmap band;
     band.width = width();
     band.components = 3;
-    for (int top = box_.y0; top < box_.y1; top += bandRows) {
-        const fz_irect bandBox{box_.x0, top, box_.x1, std::min(top + bandRows, box_.y1)};
-        band.height = bandBox.y1 - bandBox.y0;
-        Fill(band.samples, static_cast<std::size_t>(band.width) * band.height, background);
-        Draw(context_, bandBox, band.samples.data(), [&](fz_device* device, fz_rect scissor) {
-            fz_run_display_list(context_, list.get(), device, transform_, scissor, nullptr);
-        });
-        take(band);
-    }
+    DrawBands(
+        bandBytes,
+        [&](fz_irect box) {
+            band.height = box.y1 - box.y0;
+            Fill(band.samples, static_cast<std::size_t>(band.width) * band.height, background);
+            return band.samples.data();
+        },
+        [&] { take(band); });
 }
 
 } // namespace imaging

@@ -29,19 +29,30 @@ public:
     int height() const { return box_.y1 - box_.y0; }
     std::size_t bytes() const;
 
+    // A page is drawn top to bottom in bands of at most `bandBytes` (one row at least), whether
+    // it is held whole or not: MuPDF's drawing of a band clipped from a page differs from the
+    // same rows of the page drawn at once by a few low bits here and there, so the same bands
+    // give the same pixels either way. A page of one band is drawn at once.
+
     // The whole page image on `background`, its samples in `buffer`, whose memory is reused
     // where it is large enough. Throws ImagingError when the page cannot be drawn.
-    Bitmap Render(Rgb background, std::vector<unsigned char> buffer,
+    Bitmap Render(Rgb background, std::size_t bandBytes, std::vector<unsigned char> buffer,
                   const RenderLimits& limits = {}) const;
 
-    // Draws the page top to bottom in bands of at most `bandBytes` (one row at least), each
-    // handed to `take` as an RGB bitmap as wide as the page; together they are the pixels
-    // Render gives. Throws ImagingError when the page cannot be drawn, and what `take` throws.
+    // The same pixels, each band handed to `take` as an RGB bitmap as wide as the page, never
+    // the whole page at once. Throws ImagingError when the page cannot be drawn, and what
+    // `take` throws.
     void RenderInBands(Rgb background, std::size_t bandBytes,
                        const std::function<void(const Bitmap& band)>& take,
                        const RenderLimits& limits = {}) const;
 
 private:
+    int BandRows(std::size_t bandBytes) const;
+    // Draws the page band by band, each into the memory `into` gives for its pixel box, and
+    // hands each to `done`.
+    void DrawBands(std::size_t bandBytes, const std::function<unsigned char*(fz_irect)>& into,
+                   const std::function<void()>& done) const;
+
     struct DropPage {
         fz_context* context;
         void operator()(fz_page* page) const noexcept { fz_drop_page(context, page); }

@@ -26,6 +26,11 @@ Rgb ColourFromBgr(int backcolor) {
                static_cast<unsigned char>((backcolor >> 16) & 0xFF)};
 }
 
+AheadLimits AtLeastOnePage(AheadLimits limits) {
+    limits.pages = std::max(limits.pages, 1);
+    return limits;
+}
+
 } // namespace
 
 // The document a worker renders from, kept while its pages are asked for.
@@ -43,9 +48,7 @@ struct RenderAhead::Task {
 };
 
 RenderAhead::RenderAhead(unsigned workers, AheadLimits limits)
-    : limits_{std::max(limits.pages, 1), limits.bytes, limits.largestWholePage,
-              limits.keptBuffers},
-      bitmaps_(BitmapPool::Create(limits.keptBuffers)) {
+    : limits_(AtLeastOnePage(limits)), bitmaps_(BitmapPool::Create(limits.keptBuffers)) {
     // A context for each worker rather than clones of one: clones share MuPDF's allocator,
     // FreeType and glyph cache locks, which the workers then spend their time waiting for,
     // while nothing in a shared store would be shared, each worker having its own document.
@@ -53,8 +56,7 @@ RenderAhead::RenderAhead(unsigned workers, AheadLimits limits)
         contexts_.push_back(std::make_unique<MupdfContext>(kWorkerStoreBytes));
     }
     for (const auto& context : contexts_) {
-        workers_.emplace_back(
-            [this, &own = *context](std::stop_token stop) { Work(stop, own); });
+        workers_.emplace_back([this, &own = *context](std::stop_token stop) { Work(stop, own); });
     }
 }
 
@@ -124,8 +126,7 @@ bool RenderAhead::Wanted(const Task& task) const {
     return slot != slots_.end() && slot->second.ticket == task.ticket;
 }
 
-RenderAhead::Room RenderAhead::MakeRoom(const Task& task, std::size_t bytes,
-                                        std::stop_token stop) {
+RenderAhead::Room RenderAhead::MakeRoom(const Task& task, std::size_t bytes, std::stop_token stop) {
     std::unique_lock lock(mutex_);
     const auto decide = [&]() -> std::optional<Room> {
         if (!Wanted(task)) {
@@ -174,9 +175,9 @@ RenderAhead::Slot RenderAhead::Render(const Task& task, MupdfContext& context,
         const auto dpi = static_cast<float>(task.settings.dpi);
         if (page.bytes() > limits_.largestWholePage) {
             rendered.image = Image{nullptr,
-                                   std::make_shared<const PageDrawing>(PageDrawing{
-                                       task.file, task.page - 1, task.settings.dpi, background,
-                                       page.width(), page.height()}),
+                                   std::make_shared<const PageDrawing>(
+                                       PageDrawing{task.file, task.page - 1, task.settings.dpi,
+                                                   background, page.width(), page.height()}),
                                    dpi, dpi};
             return rendered;
         }
@@ -190,7 +191,7 @@ RenderAhead::Slot RenderAhead::Render(const Task& task, MupdfContext& context,
             return rendered;
         }
         rendered.bytes = page.bytes();
-        Bitmap bitmap = page.Render(background, bitmaps_->Take(page.bytes()));
+        Bitmap bitmap = page.Render(background, limits_.band, bitmaps_->Take(page.bytes()));
         if (context.TakeBudgetRefusal()) {
             throw ImagingError("rendering the page needs more memory than it may take");
         }

@@ -40,6 +40,8 @@ struct AheadLimits {
     std::size_t largestWholePage = 0;
     // Page buffers kept for the next pages.
     std::size_t keptBuffers = 0;
+    // The memory of the bands a page is drawn in (see LoadedPage).
+    std::size_t band = 0;
 };
 
 // Renders the pages of a PDF file on worker threads, each with a MuPDF context of its own and
