@@ -27,7 +27,7 @@ MemoryBudget Scaled(std::size_t runBytes) {
     budget.mupdf = share(384 * kMegabyte);
     budget.pagesAhead = share(128 * kMegabyte);
     budget.pendingSaves = share(128 * kMegabyte);
-    budget.keptBuffers = share(64 * kMegabyte);
+    budget.keptBuffers = share(24 * kMegabyte);
     // 16 million pixels: an A0 sheet at 110 dpi has 19 million.
     budget.largestWholePage = share(48 * kMegabyte);
     budget.band = 8 * kMegabyte;

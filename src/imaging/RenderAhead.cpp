@@ -5,6 +5,7 @@
 #include "PdfDocument.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,7 @@ constexpr std::size_t kWorkerStoreBytes = 4u << 20;
 
 // A document keeps every object it has read; opened afresh after this many pages, a worker's
 // document stays small however long the file, at the cost of parsing it again.
-constexpr int kPagesPerDocument = 48;
+constexpr int kPagesPerDocument = 16;
 
 Rgb ColourFromBgr(int backcolor) {
     return Rgb{static_cast<unsigned char>(backcolor & 0xFF),
@@ -163,8 +164,10 @@ RenderAhead::Slot RenderAhead::Render(const Task& task, MupdfContext& context,
     try {
         if (!document || document->file != task.file ||
             document->pagesRendered >= kPagesPerDocument) {
-            // The old document goes first, so a worker holds one at a time.
+            // The old document goes first, so a worker holds one at a time; the memory it took
+            // goes back to the system rather than waiting in the allocator's free lists.
             document.reset();
+            malloc_trim(0);
             document.emplace(WorkerDocument{task.file, PdfDocument(context.get(), *task.file)});
         }
         ++document->pagesRendered;
