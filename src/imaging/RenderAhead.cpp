@@ -27,6 +27,14 @@ Rgb ColourFromBgr(int backcolor) {
                static_cast<unsigned char>((backcolor >> 16) & 0xFF)};
 }
 
+// Hands the memory freed back to the system rather than leaving it in the allocator's free
+// lists, where long runs on many threads pile it up. AddressSanitizer's allocator has none.
+void ReturnFreeMemory() {
+#ifndef __SANITIZE_ADDRESS__
+    malloc_trim(0);
+#endif
+}
+
 AheadLimits AtLeastOnePage(AheadLimits limits) {
     limits.pages = std::max(limits.pages, 1);
     return limits;
@@ -164,10 +172,11 @@ RenderAhead::Slot RenderAhead::Render(const Task& task, MupdfContext& context,
     try {
         if (!document || document->file != task.file ||
             document->pagesRendered >= kPagesPerDocument) {
-            // The old document goes first, so a worker holds one at a time; the memory it took
-            // goes back to the system rather than waiting in the allocator's free lists.
-            document.reset();
-            malloc_trim(0);
+            // The old document goes first, so a worker holds one at a time.
+            if (document) {
+                document.reset();
+                ReturnFreeMemory();
+            }
             document.emplace(WorkerDocument{task.file, PdfDocument(context.get(), *task.file)});
         }
         ++document->pagesRendered;
