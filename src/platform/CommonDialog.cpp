@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QStringList>
 #include <algorithm>
 #include <string_view>
@@ -46,10 +47,7 @@ public:
         for (const QString& file : files) {
             const QFileInfo info(file);
             if (info.isDir()) {
-                setDirectory(info.absoluteFilePath());
-                if (auto* nameBox = findChild<QLineEdit*>("fileNameEdit")) {
-                    nameBox->clear();
-                }
+                Enter(info.absoluteFilePath());
                 return;
             }
         }
@@ -60,6 +58,18 @@ public:
     QStringList chosen() const { return fileMustExist_ ? selectedFiles() : chosen_; }
 
 private:
+    // Shows `folder` with an empty name box and nothing selected. Emptying the box selects the
+    // folder's own entry, which would otherwise mix with the names typed next.
+    void Enter(const QString& folder) {
+        setDirectory(folder);
+        if (auto* nameBox = findChild<QLineEdit*>("fileNameEdit")) {
+            nameBox->clear();
+        }
+        if (auto* list = findChild<QListView*>("listView")) {
+            list->selectionModel()->clear();
+        }
+    }
+
     bool fileMustExist_;
     QStringList chosen_;
 };
