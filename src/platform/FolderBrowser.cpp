@@ -26,6 +26,7 @@ public:
 
         auto* caption = new QLabel(title, this);
         caption->setObjectName("lblTitle");
+        caption->setTextFormat(Qt::PlainText);
         caption->setWordWrap(true);
 
         tree_ = new QTreeView(this);

@@ -1,6 +1,7 @@
 #include "FolderTreeModel.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 
 namespace platform {
@@ -40,7 +41,10 @@ FolderTreeModel::~FolderTreeModel() = default;
 QStringList FolderTreeModel::DesktopPlaces() {
     const QString home = QDir::homePath();
     const QString root = QDir::rootPath();
-    return home == root ? QStringList{root} : QStringList{home, root};
+    if (home == root || !QFileInfo(home).isDir()) {
+        return {root};
+    }
+    return {home, root};
 }
 
 quintptr FolderTreeModel::Tag(const QModelIndex& source, int place) {

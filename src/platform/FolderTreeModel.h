@@ -22,7 +22,8 @@ public:
     FolderTreeModel(const QStringList& places, QObject* parent = nullptr);
     ~FolderTreeModel() override;
 
-    // The top-level places: the home folder, then the root; one entry when they are the same.
+    // The top-level places: the home folder, then the root; the root alone when the home folder
+    // is the root or no folder.
     static QStringList DesktopPlaces();
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;

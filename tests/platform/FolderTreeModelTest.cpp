@@ -120,8 +120,10 @@ TEST(FolderTreeModel, DesktopPlacesAreHomeAndRoot) {
         EXPECT_EQ(FolderTreeModel::DesktopPlaces(),
                   QStringList({QString::fromStdString(home.path()), "/"}));
     }
-    testsupport::ScopedEnv root("HOME", "/");
-    EXPECT_EQ(FolderTreeModel::DesktopPlaces(), QStringList({"/"}));
+    for (const std::string& rootOnly : {std::string("/"), home.file("missing")}) {
+        testsupport::ScopedEnv set("HOME", rootOnly);
+        EXPECT_EQ(FolderTreeModel::DesktopPlaces(), QStringList({"/"})) << rootOnly;
+    }
 }
 
 } // namespace
