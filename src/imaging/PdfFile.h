@@ -2,9 +2,12 @@
 
 #include <ctime>
 #include <memory>
-#include <mupdf/fitz.h>
 #include <string>
 #include <sys/types.h>
+
+// MuPDF's own, declared here so that the layer's users need none of its headers.
+struct fz_context;
+struct fz_stream;
 
 namespace imaging {
 

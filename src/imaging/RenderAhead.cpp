@@ -5,6 +5,7 @@
 #include "PdfDocument.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <optional>
 #include <string>
 
@@ -16,19 +17,37 @@ namespace {
 // is seldom used again while memory grows with the pages.
 constexpr std::size_t kWorkerStoreBytes = 4u << 20;
 
+// A document keeps every object it has read; opened afresh after this many pages, a worker's
+// document stays small however long the file, at the cost of parsing it again.
+constexpr int kPagesPerDocument = 16;
+
 Rgb ColourFromBgr(int backcolor) {
     return Rgb{static_cast<unsigned char>(backcolor & 0xFF),
                static_cast<unsigned char>((backcolor >> 8) & 0xFF),
                static_cast<unsigned char>((backcolor >> 16) & 0xFF)};
 }
 
-// The document a worker renders from, kept while its pages are asked for.
-struct WorkerDocument {
-    std::shared_ptr<const PdfFile> file;
-    PdfDocument document;
-};
+// Hands the memory freed back to the system rather than leaving it in the allocator's free
+// lists, where long runs on many threads pile it up. AddressSanitizer's allocator has none.
+void ReturnFreeMemory() {
+#ifndef __SANITIZE_ADDRESS__
+    malloc_trim(0);
+#endif
+}
+
+AheadLimits AtLeastOnePage(AheadLimits limits) {
+    limits.pages = std::max(limits.pages, 1);
+    return limits;
+}
 
 } // namespace
+
+// The document a worker renders from, kept while its pages are asked for.
+struct RenderAhead::WorkerDocument {
+    std::shared_ptr<const PdfFile> file;
+    PdfDocument document;
+    int pagesRendered = 0;
+};
 
 struct RenderAhead::Task {
     std::shared_ptr<const PdfFile> file;
@@ -37,35 +56,8 @@ struct RenderAhead::Task {
     std::uint64_t ticket = 0;
 };
 
-namespace {
-
-// Never throws: a page that cannot be rendered gives its error text.
-std::optional<Image> Render(fz_context* context, std::optional<WorkerDocument>& document,
-                            const std::shared_ptr<const PdfFile>& file, RenderSettings settings,
-                            int page, BitmapPool& bitmaps, std::string& error) noexcept {
-    try {
-        if (!document || document->file != file) {
-            // The old document goes first, so a worker holds one at a time.
-            document.reset();
-            document.emplace(WorkerDocument{file, PdfDocument(context, *file)});
-        }
-        Bitmap bitmap = RenderPage(context, document->document.get(), page - 1, settings.dpi,
-                                   ColourFromBgr(settings.backcolor), bitmaps.Take());
-        const auto dpi = static_cast<float>(settings.dpi);
-        return Image{bitmaps.Share(std::move(bitmap)), dpi, dpi};
-    } catch (const std::exception& failure) {
-        error = failure.what();
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
-RenderAhead::RenderAhead(unsigned workers, int pagesAhead)
-    : pagesAhead_(std::max(pagesAhead, 1)),
-      // Room for every buffer in use: the pages held here and about as many again on their way
-      // to their files. Keeping them costs no more memory than they took at their peak.
-      bitmaps_(BitmapPool::Create(2 * static_cast<std::size_t>(pagesAhead_))) {
+RenderAhead::RenderAhead(unsigned workers, AheadLimits limits)
+    : limits_(AtLeastOnePage(limits)), bitmaps_(BitmapPool::Create(limits.keptBuffers)) {
     // A context for each worker rather than clones of one: clones share MuPDF's allocator,
     // FreeType and glyph cache locks, which the workers then spend their time waiting for,
     // while nothing in a shared store would be shared, each worker having its own document.
@@ -73,8 +65,7 @@ RenderAhead::RenderAhead(unsigned workers, int pagesAhead)
         contexts_.push_back(std::make_unique<MupdfContext>(kWorkerStoreBytes));
     }
     for (const auto& context : contexts_) {
-        workers_.emplace_back(
-            [this, own = context->get()](std::stop_token stop) { Work(stop, own); });
+        workers_.emplace_back([this, &own = *context](std::stop_token stop) { Work(stop, own); });
     }
 }
 
@@ -84,24 +75,33 @@ Image RenderAhead::Page(const std::shared_ptr<const PdfFile>& file, int pageCoun
                         RenderSettings settings, int page) {
     std::unique_lock lock(mutex_);
     if (file_ != file || !(settings_ == settings)) {
-        slots_.clear();
+        while (!slots_.empty()) {
+            Erase(slots_.begin());
+        }
         file_ = file;
         settings_ = settings;
     }
     // The page asked for is always among them, even past a page count that is wrong.
     const int last = std::max(page, static_cast<int>(std::min<std::int64_t>(
-                                        pageCount, std::int64_t{page} + pagesAhead_ - 1)));
-    std::erase_if(slots_, [&](const auto& slot) { return slot.first < page || slot.first > last; });
+                                        pageCount, std::int64_t{page} + limits_.pages - 1)));
+    for (auto slot = slots_.begin(); slot != slots_.end();) {
+        const auto next = std::next(slot);
+        if (slot->first < page || slot->first > last) {
+            Erase(slot);
+        }
+        slot = next;
+    }
     for (int wanted = page; wanted <= last; ++wanted) {
         if (!slots_.contains(wanted)) {
-            slots_.emplace(wanted, Slot{++lastTicket_, Slot::State::Waiting, {}, {}});
+            slots_.emplace(wanted, Slot{++lastTicket_, Slot::State::Waiting, {}, {}, 0});
         }
     }
     pageWaiting_.notify_all();
 
     pageRendered_.wait(lock, [&] { return slots_.at(page).state == Slot::State::Rendered; });
-    Slot slot = std::move(slots_.at(page));
-    slots_.erase(page);
+    const auto taken = slots_.find(page);
+    Slot slot = std::move(taken->second);
+    Erase(taken);
     lock.unlock();
     if (!slot.image) {
         throw ImagingError(slot.error);
@@ -111,8 +111,17 @@ Image RenderAhead::Page(const std::shared_ptr<const PdfFile>& file, int pageCoun
 
 void RenderAhead::Forget() {
     const std::lock_guard lock(mutex_);
-    slots_.clear();
+    while (!slots_.empty()) {
+        Erase(slots_.begin());
+    }
     file_.reset();
+}
+
+void RenderAhead::Erase(Slots::iterator slot) {
+    aheadBytes_ -= slot->second.bytes;
+    slots_.erase(slot);
+    // A worker may be waiting for the memory, or for the page asked for to change.
+    pageWaiting_.notify_all();
 }
 
 RenderAhead::Slots::iterator RenderAhead::NextWaiting() {
@@ -121,7 +130,92 @@ RenderAhead::Slots::iterator RenderAhead::NextWaiting() {
                         [](const auto& slot) { return slot.second.state == Slot::State::Waiting; });
 }
 
-void RenderAhead::Work(std::stop_token stop, fz_context* context) {
+bool RenderAhead::Wanted(const Task& task) const {
+    const auto slot = slots_.find(task.page);
+    return slot != slots_.end() && slot->second.ticket == task.ticket;
+}
+
+RenderAhead::Room RenderAhead::MakeRoom(const Task& task, std::size_t bytes, std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    const auto decide = [&]() -> std::optional<Room> {
+        if (!Wanted(task)) {
+            return Room::Dropped;
+        }
+        // The page asked for, or next to be, never waits: nothing taken later could free
+        // memory for it.
+        if (slots_.begin()->first == task.page || aheadBytes_ + bytes <= limits_.bytes) {
+            return Room::Made;
+        }
+        // A lower page waiting for a worker goes first, or every worker could be waiting here
+        // for memory held by pages after it.
+        const auto waiting = NextWaiting();
+        if (waiting != slots_.end() && waiting->first < task.page) {
+            return Room::GaveWay;
+        }
+        return std::nullopt;
+    };
+    std::optional<Room> room;
+    pageWaiting_.wait(lock, stop, [&] { return (room = decide()).has_value(); });
+    if (!room) {
+        return Room::Dropped;
+    }
+    if (*room == Room::Made) {
+        aheadBytes_ += bytes;
+    }
+    return *room;
+}
+
+RenderAhead::Slot RenderAhead::Render(const Task& task, MupdfContext& context,
+                                      std::optional<WorkerDocument>& document,
+                                      std::stop_token stop) noexcept {
+    Slot rendered{task.ticket, Slot::State::Rendered, {}, {}, 0};
+    try {
+        if (!document || document->file != task.file ||
+            document->pagesRendered >= kPagesPerDocument) {
+            // The old document goes first, so a worker holds one at a time.
+            if (document) {
+                document.reset();
+                ReturnFreeMemory();
+            }
+            document.emplace(WorkerDocument{task.file, PdfDocument(context.get(), *task.file)});
+        }
+        ++document->pagesRendered;
+        context.TakeBudgetRefusal();
+        const LoadedPage page(context.get(), document->document.get(), task.page - 1,
+                              task.settings.dpi);
+        const Rgb background = ColourFromBgr(task.settings.backcolor);
+        const auto dpi = static_cast<float>(task.settings.dpi);
+        if (page.bytes() > limits_.largestWholePage) {
+            rendered.image = Image{nullptr,
+                                   std::make_shared<const PageDrawing>(
+                                       PageDrawing{task.file, task.page - 1, task.settings.dpi,
+                                                   background, page.width(), page.height()}),
+                                   dpi, dpi};
+            return rendered;
+        }
+        switch (MakeRoom(task, page.bytes(), stop)) {
+        case Room::Made:
+            break;
+        case Room::GaveWay:
+            rendered.state = Slot::State::Waiting;
+            return rendered;
+        case Room::Dropped:
+            return rendered;
+        }
+        rendered.bytes = page.bytes();
+        Bitmap bitmap = page.Render(background, limits_.band, bitmaps_->Take(page.bytes()));
+        if (context.TakeBudgetRefusal()) {
+            throw ImagingError("rendering the page needs more memory than it may take");
+        }
+        rendered.image = Image{bitmaps_->Share(std::move(bitmap)), nullptr, dpi, dpi};
+    } catch (const std::exception& failure) {
+        rendered.image.reset();
+        rendered.error = failure.what();
+    }
+    return rendered;
+}
+
+void RenderAhead::Work(std::stop_token stop, MupdfContext& context) {
     // Declared before the lock, so that the document is dropped after the lock is let go.
     std::optional<WorkerDocument> document;
     std::unique_lock lock(mutex_);
@@ -136,21 +230,23 @@ void RenderAhead::Work(std::stop_token stop, fz_context* context) {
         next->second.state = Slot::State::Rendering;
         const Task task{file_, settings_, next->first, next->second.ticket};
         lock.unlock();
-        std::string error;
-        std::optional<Image> image =
-            Render(context, document, task.file, task.settings, task.page, *bitmaps_, error);
+        Slot rendered = Render(task, context, document, stop);
         lock.lock();
-        Finish(task, Slot{task.ticket, Slot::State::Rendered, std::move(image), std::move(error)});
+        Finish(task, std::move(rendered));
     }
 }
 
 void RenderAhead::Finish(const Task& task, Slot&& rendered) {
     const auto slot = slots_.find(task.page);
-    // A page dropped meanwhile is thrown away.
     if (slot != slots_.end() && slot->second.ticket == task.ticket) {
+        // Rendered, or given back to wait for a worker.
         slot->second = std::move(rendered);
         pageRendered_.notify_all();
+    } else {
+        // A page dropped meanwhile is thrown away.
+        aheadBytes_ -= rendered.bytes;
     }
+    pageWaiting_.notify_all();
 }
 
 } // namespace imaging

@@ -39,32 +39,40 @@ std::pair<int, std::string> CreateTemporaryFile(const std::filesystem::path& fol
     throw ImagingError("cannot find a free temporary file name in " + folder.string());
 }
 
-// 0 when every byte was written and the file closed, else the error number.
-int WriteAndClose(int fd, std::span<const unsigned char> data) {
-    int error = 0;
-    while (!data.empty() && error == 0) {
+void WriteAll(int fd, std::span<const unsigned char> data) {
+    while (!data.empty()) {
         const ssize_t written = write(fd, data.data(), data.size());
         if (written >= 0) {
             data = data.subspan(static_cast<std::size_t>(written));
         } else if (errno != EINTR) {
-            error = errno;
+            throw ImagingError(ErrorText("cannot write", errno));
         }
     }
-    if (close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    return error;
 }
 
 } // namespace
 
 void ReplaceFile(const std::string& path, std::span<const unsigned char> data) {
+    ReplaceFile(path, [&](int fd) { WriteAll(fd, data); });
+}
+
+void ReplaceFile(const std::string& path, const std::function<void(int descriptor)>& write) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) {
         folder = ".";
     }
     const auto [fd, temporary] = CreateTemporaryFile(folder);
-    int error = WriteAndClose(fd, data);
+    try {
+        write(fd);
+    } catch (...) {
+        close(fd);
+        unlink(temporary.c_str());
+        throw;
+    }
+    int error = 0;
+    if (close(fd) != 0) {
+        error = errno;
+    }
     if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) {
         error = errno;
     }
