@@ -2,7 +2,6 @@
 
 #include "OutputNaming.h"
 #include "imaging/ImagingError.h"
-#include "mainwin/Module4.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/FileSystem.h"
@@ -11,6 +10,7 @@
 #include "platform/WindowFrame.h"
 #include "resources/Artwork.h"
 #include "settings/frmSettings.h"
+#include "text/Module4.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,11 +1,11 @@
-#include "FileListCommands.h"
+#include "mainwin/FileListCommands.h"
 
-#include "Module4.h"
 #include "platform/FileSystem.h"
+#include "text/Module4.h"
 
 #include <exception>
 
-namespace FileListCommands {
+namespace mainwin::FileListCommands {
 
 std::vector<std::string> PathsToAdd(const std::string& chosenNames) {
     std::vector<std::string> paths;
@@ -36,4 +36,4 @@ std::optional<int> SelectionAfterRemove(int removedIndex, int countAfter) {
     return removedIndex > 0 ? removedIndex - 1 : 0;
 }
 
-} // namespace FileListCommands
+} // namespace mainwin::FileListCommands

@@ -5,7 +5,7 @@
 #include <vector>
 
 // The logic of the file list's commands, apart from the window.
-namespace FileListCommands {
+namespace mainwin::FileListCommands {
 
 // The paths that Add appends for a chosen-names text, in order: names whose file cannot be
 // reached are skipped, and the first empty file ends the adding.
@@ -15,4 +15,4 @@ std::vector<std::string> PathsToAdd(const std::string& chosenNames);
 // the one before it, or the new first entry; nothing when the list is empty.
 std::optional<int> SelectionAfterRemove(int removedIndex, int countAfter);
 
-} // namespace FileListCommands
+} // namespace mainwin::FileListCommands

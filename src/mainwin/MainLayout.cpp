@@ -1,6 +1,8 @@
-#include "MainLayout.h"
+#include "mainwin/MainLayout.h"
 
 #include <algorithm>
+
+namespace mainwin {
 
 MainLayout LayOutMainWindow(int outerWidth, int outerHeight) {
     const int stretchedWidth = std::max(0, outerWidth - 495);
@@ -16,3 +18,5 @@ MainLayout LayOutMainWindow(int outerWidth, int outerHeight) {
         .cmdConvertWidth = stretchedWidth,
     };
 }
+
+} // namespace mainwin

@@ -3,7 +3,7 @@
 #include <string>
 
 // The product's web pages, handed to the desktop to open. Both lie on one site.
-namespace WebLinks {
+namespace mainwin::WebLinks {
 
 inline constexpr const char* kWebSite = "https://www.quillmoor.com";
 inline constexpr const char* kTutorialPage = "/how-to-convert-velmora.html";
@@ -13,4 +13,4 @@ inline std::string Address(const char* page) {
     return std::string(kWebSite) + page;
 }
 
-} // namespace WebLinks
+} // namespace mainwin::WebLinks

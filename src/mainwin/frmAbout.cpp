@@ -1,16 +1,19 @@
-#include "frmAbout.h"
+#include "mainwin/frmAbout.h"
 
-#include "WebLinks.h"
+#include "mainwin/WebLinks.h"
 #include "platform/Controls.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 #include "resources/Artwork.h"
+#include "resources/Product.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace mainwin {
 
 using platform::TwipsToPixels;
 
@@ -25,7 +28,8 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner), picture_(resources::AboutPi
     Image1 = platform::PlaceControl<QWidget>(this, "Image1", {4680, 120, 1335, 255});
     Image1->installEventFilter(this);
 
-    lblVersion = platform::PlaceLabel(this, "lblVersion", "v1.1", {5300, 3240, 495, 255});
+    lblVersion = platform::PlaceLabel(this, "lblVersion", resources::kVersionCaption,
+                                      {5300, 3240, 495, 255});
     lblVersion->setStyleSheet("color: white; background: transparent;");
 
     platform::CentreOnScreen(this);
@@ -61,3 +65,5 @@ void frmAbout::closeEvent(QCloseEvent* event) {
     closing_ = true;
     QDialog::closeEvent(event);
 }
+
+} // namespace mainwin

@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace mainwin {
+
 // The About box: the product's picture with its version, and a link to the home page over the
 // site's name. Only its close box closes it.
 class frmAbout : public QDialog {
@@ -27,3 +29,5 @@ private:
     QPixmap picture_;
     bool closing_ = false;
 };
+
+} // namespace mainwin

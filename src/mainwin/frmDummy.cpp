@@ -1,8 +1,10 @@
-#include "frmDummy.h"
+#include "mainwin/frmDummy.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+
+namespace mainwin {
 
 namespace {
 
@@ -40,3 +42,5 @@ void frmDummy::Timer1_Timer() {
     // and the windows still loaded go with it.
     QCoreApplication::exit(0);
 }
+
+} // namespace mainwin

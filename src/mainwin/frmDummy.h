@@ -4,6 +4,8 @@
 
 class QTimer;
 
+namespace mainwin {
+
 // A hidden window whose timer ends the program shortly after the main window has closed.
 class frmDummy : public QWidget {
     Q_OBJECT
@@ -19,3 +21,5 @@ private:
     frmDummy();
     void Timer1_Timer();
 };
+
+} // namespace mainwin

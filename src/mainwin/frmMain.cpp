@@ -1,11 +1,11 @@
-#include "frmMain.h"
+#include "mainwin/frmMain.h"
 
-#include "FileListCommands.h"
-#include "MainLayout.h"
-#include "WebLinks.h"
 #include "conversion/StartConversion.h"
-#include "frmAbout.h"
-#include "frmDummy.h"
+#include "mainwin/FileListCommands.h"
+#include "mainwin/MainLayout.h"
+#include "mainwin/WebLinks.h"
+#include "mainwin/frmAbout.h"
+#include "mainwin/frmDummy.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -13,6 +13,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 #include "resources/Artwork.h"
+#include "resources/Product.h"
 #include "settings/DataFolder.h"
 #include "settings/SettingsFile.h"
 #include "settings/frmSettings.h"
@@ -27,6 +28,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <exception>
+
+namespace mainwin {
 
 using platform::PixelsToTwips;
 using platform::PlaceButton;
@@ -172,17 +175,9 @@ void frmMain::InitDataFolder() {
     settings::InitDataFolder(strLogFolder);
 }
 
-void frmMain::setLogPath() {
-    settings::setLogPath(strLogFolder);
-}
-
 void frmMain::LoadSettings() {
-    settings::LoadSettings();
-}
-
-int frmMain::SaveIni(const std::string& KeySection, const std::string& strKey,
-                     const std::string& KeyValue) {
-    return settings::SaveIni(KeySection, strKey, KeyValue);
+    const Options options = settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(options);
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -239,8 +234,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::cmdAdd_Click() {
-    CommonDialog1.Flags = platform::CommonDialog::kAllowMultiSelect |
-                          platform::CommonDialog::kExplorer | platform::CommonDialog::kLongNames;
+    CommonDialog1.Flags = platform::CommonDialog::kAllowMultiSelect;
     CommonDialog1.Filter = "PDF Files |*.pdf*";
     CommonDialog1.FilterIndex = 1;
     CommonDialog1.MaxFileSize = 20000;
@@ -279,7 +273,7 @@ void frmMain::cmdRemoveAll_Click() {
 void frmMain::cmdConvert_Click() {
     if (lvPhoto->count() == 0) {
         platform::MsgBox(this, "Please add PDF File(s) before you proceed!", platform::kOkOnly,
-                         "VELMORA");
+                         resources::kMessageTitle);
         return;
     }
     StartConversion();
@@ -313,3 +307,5 @@ void frmMain::mnuAbout_Click() {
     frmAbout about(this);
     about.exec();
 }
+
+} // namespace mainwin

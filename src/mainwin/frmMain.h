@@ -11,6 +11,8 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 
+namespace mainwin {
+
 // The main window: the list of PDF files to convert, its commands and the menus. Closing it
 // ends the program shortly after.
 class frmMain : public QMainWindow {
@@ -22,12 +24,7 @@ public:
     frmMain();
     ~frmMain() override;
 
-    // Settings operations that the rest of the program reaches through the main window.
-    void LoadSettings();
-    int SaveIni(const std::string& KeySection, const std::string& strKey,
-                const std::string& KeyValue);
-    void setLogPath();
-
+    // The data folder path as start-up worked it out, from which strDataPath is copied.
     std::string strLogFolder;
 
     QLabel* lblFiles;
@@ -69,6 +66,7 @@ private:
     void CreateControls();
     void CreateMenus();
     void InitDataFolder();
+    void LoadSettings();
     void LayOutToOuterSize();
     void ApplyLayout(int outerWidth, int outerHeight);
     void ScheduleEnd();
@@ -84,3 +82,5 @@ private:
     void mnuTutorials_Click();
     void mnuAbout_Click();
 };
+
+} // namespace mainwin

@@ -1,6 +1,7 @@
-#include "frmDummy.h"
-#include "frmMain.h"
+#include "mainwin/frmDummy.h"
+#include "mainwin/frmMain.h"
 #include "resources/Artwork.h"
+#include "resources/Product.h"
 #include "settings/frmSettings.h"
 
 #include <QApplication>
@@ -22,24 +23,25 @@ bool HasDesktopSession() {
 
 int main(int argc, char* argv[]) {
     if (!HasDesktopSession()) {
-        std::fputs("velmora: no desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+        std::fputs("velmora: no desktop session (none of DISPLAY, WAYLAND_DISPLAY and "
+                   "QT_QPA_PLATFORM is set)\n",
                    stderr);
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Velmora");
-    QApplication::setApplicationVersion("1.1");
+    QApplication::setApplicationName(resources::kApplicationName);
+    QApplication::setApplicationVersion(resources::kVersion);
     // Dialogs of the platform (file and folder choosers, message boxes) bear it too.
     QApplication::setWindowIcon(resources::ApplicationIcon());
     // Closing the main window does not end the program by itself: the hidden exit timer does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QPointer<frmMain> mainWindow = new frmMain();
+    QPointer<mainwin::frmMain> mainWindow = new mainwin::frmMain();
     mainWindow->show();
     const int result = QApplication::exec();
 
     delete mainWindow.data();
     frmSettings::unload();
-    frmDummy::unload();
+    mainwin::frmDummy::unload();
     return result;
 }

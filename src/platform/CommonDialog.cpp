@@ -1,7 +1,8 @@
-#include "CommonDialog.h"
+#include "platform/CommonDialog.h"
 
-#include "Dialogs.h"
-#include "FileSystem.h"
+#include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
+#include "resources/Product.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -134,7 +135,7 @@ void CommonDialog::ShowOpen(QWidget* owner) {
     const std::string text = ChosenNamesText(paths);
     if (text.size() > static_cast<std::size_t>(MaxFileSize)) {
         MsgBox(owner, "Too many files were chosen at once. Please choose fewer files.", kOkOnly,
-               "VELMORA");
+               resources::kMessageTitle);
         return;
     }
     FileName = text;

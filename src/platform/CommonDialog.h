@@ -14,8 +14,6 @@ class CommonDialog {
 public:
     static constexpr int kAllowMultiSelect = 0x200;
     static constexpr int kFileMustExist = 0x1000;
-    static constexpr int kExplorer = 0x80000;
-    static constexpr int kLongNames = 0x200000;
 
     int Flags = 0;
     // "Description|pattern" pairs, separated by "|".

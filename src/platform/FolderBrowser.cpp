@@ -1,6 +1,6 @@
-#include "FolderBrowser.h"
+#include "platform/FolderBrowser.h"
 
-#include "FolderTreeModel.h"
+#include "platform/FolderTreeModel.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

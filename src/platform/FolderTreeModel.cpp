@@ -1,4 +1,4 @@
-#include "FolderTreeModel.h"
+#include "platform/FolderTreeModel.h"
 
 #include <QDir>
 #include <QFileInfo>

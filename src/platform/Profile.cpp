@@ -1,6 +1,6 @@
-#include "Profile.h"
+#include "platform/Profile.h"
 
-#include "IniText.h"
+#include "platform/IniText.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "Artwork.h"
+#include "resources/Artwork.h"
 
 // The resources live in a static library: referencing their initializer keeps the linker from
 // dropping them.

@@ -1,9 +1,9 @@
-#include "Module2.h"
+#include "settings/Module2.h"
 
-#include "DataFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "settings/DataFolder.h"
 
 #include <optional>
 

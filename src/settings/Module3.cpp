@@ -1,4 +1,4 @@
-#include "Module3.h"
+#include "settings/Module3.h"
 
 #include "platform/FolderBrowser.h"
 

@@ -3,7 +3,8 @@
 #include <string>
 
 // The four user options, named by their keys in settings.ini. Their live copy is held by the
-// settings dialog's controls; this record is a snapshot taken at the moment they are needed.
+// settings dialog's controls; this record carries them from the file to the controls, and is a
+// snapshot of the controls taken at the moment the run needs them.
 struct Options {
     std::string txtOutputFolder;
     int sldJPGQuality = 75;

@@ -1,11 +1,9 @@
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 
-#include "DataFolder.h"
-#include "frmSettings.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "settings/DataFolder.h"
 
-#include <QScrollBar>
 #include <algorithm>
 #include <charconv>
 
@@ -105,14 +103,15 @@ bool FlagFromText(const std::string& text) {
     return text != "False";
 }
 
-void LoadSettings() {
+Options LoadSettings() {
     const std::vector<std::string> values =
         LoadIniValues("Options", {"rbJPG8bpp", "rbJPG24bpp", "sldJPGQuality", "txtOutputFolder"});
-    frmSettings& dialog = frmSettings::instance();
-    dialog.SetOption8bpp(FlagFromText(values[0]));
-    dialog.SetOption24bpp(FlagFromText(values[1]));
-    dialog.sldJPGQuality->setValue(QualityFromText(values[2]));
-    dialog.SetOutputFolder(values[3]);
+    Options options;
+    options.rbJPG8bpp = FlagFromText(values[0]);
+    options.rbJPG24bpp = FlagFromText(values[1]);
+    options.sldJPGQuality = QualityFromText(values[2]);
+    options.txtOutputFolder = values[3];
+    return options;
 }
 
 } // namespace settings

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Options.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -31,9 +33,9 @@ std::chrono::steady_clock::time_point WriteDeadline();
 int SaveIni(const std::string& KeySection, const std::string& strKey, const std::string& KeyValue,
             std::chrono::steady_clock::time_point lockDeadline = WriteDeadline());
 
-// Reads the four options, in one read of the file, into the settings dialog's controls,
-// creating the dialog hidden.
-void LoadSettings();
+// Reads the four options, in one read of the file, as the record that the settings dialog
+// applies to its controls.
+Options LoadSettings();
 
 // The stored quality text as a scroll-bar value: a whole number from 1 to 100, else 75.
 int QualityFromText(const std::string& text);

@@ -1,13 +1,14 @@
-#include "frmSettings.h"
+#include "settings/frmSettings.h"
 
-#include "Module3.h"
-#include "SettingsFile.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 #include "resources/Artwork.h"
+#include "resources/Product.h"
+#include "settings/Module3.h"
+#include "settings/SettingsFile.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -185,6 +186,13 @@ Options frmSettings::CurrentOptions() const {
                    rbJPG8bpp->isChecked()};
 }
 
+void frmSettings::ApplyOptions(const Options& options) {
+    SetOption8bpp(options.rbJPG8bpp);
+    SetOption24bpp(options.rbJPG24bpp);
+    sldJPGQuality->setValue(options.sldJPGQuality);
+    SetOutputFolder(options.txtOutputFolder);
+}
+
 void frmSettings::SetOutputFolder(const std::string& folder) {
     outputFolder_ = folder;
     outputFolderShown_ = QString::fromStdString(folder);
@@ -215,12 +223,12 @@ void frmSettings::cmdBrowse_Click() {
         }
     } catch (const Module3::BrowseError& error) {
         platform::MsgBox(this, std::to_string(error.number()) + "\n" + error.description(),
-                         platform::kOkOnly, "VELMORA");
+                         platform::kOkOnly, resources::kMessageTitle);
     }
 }
 
 void frmSettings::cmdCancel_Click() {
-    settings::LoadSettings();
+    ApplyOptions(settings::LoadSettings());
     hide();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Options.h"
+#include "settings/Options.h"
 
 #include <QDialog>
 #include <QString>
@@ -37,6 +37,9 @@ public:
 
     // The options as the controls hold them now.
     Options CurrentOptions() const;
+    // Puts `options` into the controls: the 8 bpp flag first, then the 24 bpp flag (so two set
+    // flags leave 24 bpp set), the quality and the folder.
+    void ApplyOptions(const Options& options);
 
     // The output folder: shown in txtOutputFolder, and kept byte for byte as given, also when
     // it is not UTF-8, for as long as the text box shows what it was given.

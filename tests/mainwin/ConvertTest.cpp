@@ -46,7 +46,7 @@ TEST_F(ConvertTest, ConvertWritesEveryPageAndDoneReturnsToTheMainWindow) {
         EXPECT_EQ(reader.size(), size);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 5);
-    EXPECT_EQ(handedOver, (decltype(handedOver){{"open", out}}));
+    EXPECT_EQ(desktop.handedOver(), (std::vector<testsupport::HandOver>{{"open", out}}));
     EXPECT_EQ(ListEntries(), listed);
     EXPECT_EQ(SelectedIndex(), 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

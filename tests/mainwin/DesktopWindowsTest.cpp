@@ -26,6 +26,11 @@ void PrintTo(const QRect& rect, std::ostream* out) {
          << ")";
 }
 
+using mainwin::frmAbout;
+using mainwin::frmMain;
+using mainwin::LayOutMainWindow;
+using mainwin::MainLayout;
+
 namespace {
 
 using platform::PixelsToTwips;

@@ -77,20 +77,21 @@ TEST(FileListCommands, PathsToAddFollowsTheChosenNames) {
         return text;
     };
     using Paths = std::vector<std::string>;
-    EXPECT_EQ(FileListCommands::PathsToAdd(docs.file("a.pdf")), Paths{docs.file("a.pdf")});
-    EXPECT_EQ(FileListCommands::PathsToAdd(names({"a.pdf", "notes.txt"})),
+    EXPECT_EQ(mainwin::FileListCommands::PathsToAdd(docs.file("a.pdf")), Paths{docs.file("a.pdf")});
+    EXPECT_EQ(mainwin::FileListCommands::PathsToAdd(names({"a.pdf", "notes.txt"})),
               (Paths{docs.file("a.pdf"), docs.file("notes.txt")}));
-    EXPECT_EQ(FileListCommands::PathsToAdd(names({"gone.pdf", "a.pdf"})),
+    EXPECT_EQ(mainwin::FileListCommands::PathsToAdd(names({"gone.pdf", "a.pdf"})),
               Paths{docs.file("a.pdf")});
-    EXPECT_EQ(FileListCommands::PathsToAdd(names({"a.pdf", "empty.pdf", "a.pdf"})),
+    EXPECT_EQ(mainwin::FileListCommands::PathsToAdd(names({"a.pdf", "empty.pdf", "a.pdf"})),
               Paths{docs.file("a.pdf")});
-    EXPECT_EQ(FileListCommands::PathsToAdd(docs.file("empty.pdf")), Paths{});
+    EXPECT_EQ(mainwin::FileListCommands::PathsToAdd(docs.file("empty.pdf")), Paths{});
 }
 
 // A text of 32,767 NULs names 32,767 files, the bound of the 16-bit index: each is the root
 // folder, whose length cannot be read, so the loop runs to its very end.
 TEST(FileListCommands, PathsToAddEndsAtTheLongestText) {
-    EXPECT_EQ(FileListCommands::PathsToAdd(std::string(32767, '\0')), std::vector<std::string>{});
+    EXPECT_EQ(mainwin::FileListCommands::PathsToAdd(std::string(32767, '\0')),
+              std::vector<std::string>{});
 }
 
 TEST_F(FileListTest, RemoveSelectsTheEntryBeforeTheRemovedOne) {

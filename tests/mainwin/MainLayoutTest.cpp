@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using mainwin::LayOutMainWindow;
+using mainwin::MainLayout;
+
 namespace {
 
 TEST(MainLayout, DesignSizeWithWindowsFrameGivesDesignPlaces) {

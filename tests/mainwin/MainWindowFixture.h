@@ -2,16 +2,15 @@
 
 #include "mainwin/frmDummy.h"
 #include "mainwin/frmMain.h"
-#include "platform/Shell.h"
 #include "settings/DataFolder.h"
 #include "settings/frmSettings.h"
+#include "support/HandOverRecorder.h"
 #include "support/TempFolder.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <string>
-#include <utility>
 #include <vector>
 
 // A freshly loaded main window in a configuration folder of its own, with the desktop hand-over
@@ -19,19 +18,15 @@
 class MainWindowFixture : public testing::Test {
 protected:
     void SetUp() override {
-        platform::SetShellHandler([this](const std::string& verb, const std::string& item) {
-            handedOver.emplace_back(verb, item);
-        });
-        window = new frmMain();
+        window = new mainwin::frmMain();
         window->show();
     }
 
     void TearDown() override {
         delete window.data();
         frmSettings::unload();
-        frmDummy::unload();
+        mainwin::frmDummy::unload();
         strDataPath.clear();
-        platform::SetShellHandler({});
     }
 
     QStringList ListEntries() const;
@@ -41,8 +36,8 @@ protected:
 
     testsupport::TempFolder config;
     testsupport::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path()};
-    QPointer<frmMain> window;
-    std::vector<std::pair<std::string, std::string>> handedOver;
+    QPointer<mainwin::frmMain> window;
+    testsupport::HandOverRecorder desktop;
 };
 
 // Answers the next file dialog by typing `names` (relative to `folder`) into its name box and

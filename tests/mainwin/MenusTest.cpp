@@ -69,9 +69,9 @@ TEST_F(MenusTest, ExitEndsTheProgramLikeTheCloseBox) {
 TEST_F(MenusTest, TutorialHandsTheTutorialPageToTheDesktop) {
     window->mnuTutorials->trigger();
     window->mnuTutorials->trigger();
-    const std::pair<std::string, std::string> tutorial{
-        "open", "https://www.quillmoor.com/how-to-convert-velmora.html"};
-    EXPECT_EQ(handedOver, (decltype(handedOver){tutorial, tutorial}));
+    const testsupport::HandOver tutorial{"open",
+                                         "https://www.quillmoor.com/how-to-convert-velmora.html"};
+    EXPECT_EQ(desktop.handedOver(), (std::vector{tutorial, tutorial}));
 }
 
 TEST_F(MenusTest, AccessKeysOpenTheMenus) {

@@ -9,12 +9,13 @@
 #include <QScreen>
 #include <QtTest/QTest>
 
+using mainwin::frmAbout;
+
 namespace {
 
 using frmAboutTest = MainWindowFixture;
 
-const std::pair<std::string, std::string> kHomePage{"open",
-                                                    "https://www.quillmoor.com/velmora.html"};
+const testsupport::HandOver kHomePage{"open", "https://www.quillmoor.com/velmora.html"};
 
 TEST_F(frmAboutTest, AboutMenuShowsTheBoxCentredOnTheScreen) {
     window->move(0, 0);
@@ -40,7 +41,7 @@ TEST_F(frmAboutTest, SiteNameHandsTheHomePageOverEveryTimeAndTheBoxStaysOpen) {
     about.show();
     QTest::mouseClick(about.Image1, Qt::LeftButton);
     QTest::mouseClick(about.Image1, Qt::LeftButton);
-    EXPECT_EQ(handedOver, (decltype(handedOver){kHomePage, kHomePage}));
+    EXPECT_EQ(desktop.handedOver(), (std::vector{kHomePage, kHomePage}));
     EXPECT_TRUE(about.isVisible());
 }
 
@@ -50,7 +51,7 @@ TEST_F(frmAboutTest, ClicksOutsideTheSiteNameAndEscapeDoNothing) {
     QTest::mouseClick(&about, Qt::LeftButton, {}, QPoint(50, 100));
     QTest::mouseClick(about.lblVersion, Qt::LeftButton);
     QTest::keyClick(&about, Qt::Key_Escape);
-    EXPECT_TRUE(handedOver.empty());
+    EXPECT_TRUE(desktop.handedOver().empty());
     EXPECT_TRUE(about.isVisible());
 }
 

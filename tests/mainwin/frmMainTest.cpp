@@ -20,6 +20,9 @@ using platform::PixelsToTwips;
 using platform::TwipsRect;
 using platform::TwipsToPixels;
 
+using mainwin::frmDummy;
+using mainwin::frmMain;
+
 namespace {
 
 class frmMainTest : public testing::Test {

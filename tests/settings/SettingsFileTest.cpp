@@ -111,7 +111,7 @@ TEST_F(SettingsFileTest, ColourFlagsFollowTheOutcomeTable) {
         for (const bool setBefore : {true, false}) {
             Dialog().SetOption8bpp(setBefore);
             Dialog().SetOption24bpp(!setBefore);
-            settings::LoadSettings();
+            frmSettings::instance().ApplyOptions(settings::LoadSettings());
             EXPECT_EQ(Dialog().rbJPG8bpp->isChecked(), c.flag8bpp);
             EXPECT_EQ(Dialog().rbJPG24bpp->isChecked(), c.flag24bpp);
         }
@@ -121,7 +121,7 @@ TEST_F(SettingsFileTest, ColourFlagsFollowTheOutcomeTable) {
 TEST_F(SettingsFileTest, NoSettingsFileLoadsTheColourOfTheDesignAndAnEmptyFolder) {
     Dialog().SetOption8bpp(true);
     Dialog().sldJPGQuality->setValue(10);
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     EXPECT_FALSE(Dialog().rbJPG8bpp->isChecked());
     EXPECT_TRUE(Dialog().rbJPG24bpp->isChecked());
     EXPECT_EQ(Dialog().sldJPGQuality->value(), 75);
@@ -138,7 +138,7 @@ TEST_F(SettingsFileTest, QualityMissingOrInvalidLoadsAs75) {
         SCOPED_TRACE(testing::PrintToString(stored));
         WriteOptions({{"sldJPGQuality", stored}});
         Dialog().sldJPGQuality->setValue(10); // no case loads 10
-        settings::LoadSettings();
+        frmSettings::instance().ApplyOptions(settings::LoadSettings());
         EXPECT_EQ(Dialog().sldJPGQuality->value(), quality);
         EXPECT_EQ(Dialog().lblJPGValue->text(), QString::number(quality));
     }
@@ -151,7 +151,7 @@ TEST_F(SettingsFileTest, SaveIniWritesAndLoadSettingsReadsBackTheFourOptions) {
     EXPECT_EQ(settings::SaveIni("Options", "txtOutputFolder", "/srv/out"), 1);
     EXPECT_EQ(ReadFile(Ini()), "[Options]\nrbJPG8bpp=True\nrbJPG24bpp=False\nsldJPGQuality=33\n"
                                "txtOutputFolder=/srv/out\n");
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     EXPECT_TRUE(Dialog().rbJPG8bpp->isChecked());
     EXPECT_FALSE(Dialog().rbJPG24bpp->isChecked());
     EXPECT_EQ(Dialog().sldJPGQuality->value(), 33);
@@ -162,6 +162,19 @@ TEST_F(SettingsFileTest, SaveIniWritesAndLoadSettingsReadsBackTheFourOptions) {
     EXPECT_EQ(testsupport::FolderEntries(temp_.path()),
               (std::vector<std::string>{"ini.lock", "settings.ini"}))
         << "no file but settings.ini and the lock of its writes";
+}
+
+TEST_F(SettingsFileTest, LoadSettingsGivesTheStoredOptionsWithoutTouchingTheDialog) {
+    WriteOptions({{"rbJPG8bpp", "True"},
+                  {"rbJPG24bpp", "False"},
+                  {"sldJPGQuality", "33"},
+                  {"txtOutputFolder", "/srv/out"}});
+    const Options options = settings::LoadSettings();
+    EXPECT_EQ(options.txtOutputFolder, "/srv/out");
+    EXPECT_EQ(options.sldJPGQuality, 33);
+    EXPECT_FALSE(options.rbJPG24bpp);
+    EXPECT_TRUE(options.rbJPG8bpp);
+    EXPECT_FALSE(frmSettings::isLoaded()) << "the dialog applies the record; loading makes none";
 }
 
 // A folder of `length` bytes, with two-byte and three-byte characters in it.
@@ -204,7 +217,7 @@ TEST_F(SettingsFileTest, FoldersUpTo254BytesAreReadWholeAndLongerOnesCutAtAChara
         EXPECT_EQ(settings::SaveIni("Options", "txtOutputFolder", c.stored), 1);
         EXPECT_EQ(ReadFile(Ini()), "[Options]\ntxtOutputFolder=" + c.stored + "\n");
         EXPECT_EQ(settings::LoadIni("Options", "txtOutputFolder"), c.read);
-        settings::LoadSettings();
+        frmSettings::instance().ApplyOptions(settings::LoadSettings());
         EXPECT_EQ(Dialog().CurrentOptions().txtOutputFolder, c.read);
     }
 }
@@ -217,7 +230,7 @@ TEST_F(SettingsFileTest, LoadSettingsReadsTheFileOnce) {
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, Ini().c_str(), IN_OPEN), 0);
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     int opens = 0;
     alignas(inotify_event) char events[4096];
     for (ssize_t size; (size = read(watch, events, sizeof events)) > 0;) {
@@ -250,7 +263,7 @@ TEST_F(SettingsFileTest, AByteOrderMarkAndCrLineEndsAreReadAndKept) {
     for (const auto& [stored, written] : cases) {
         SCOPED_TRACE(testing::PrintToString(stored));
         WriteFile(Ini(), stored);
-        settings::LoadSettings();
+        frmSettings::instance().ApplyOptions(settings::LoadSettings());
         EXPECT_TRUE(Dialog().rbJPG8bpp->isChecked());
         EXPECT_FALSE(Dialog().rbJPG24bpp->isChecked());
         EXPECT_EQ(Dialog().sldJPGQuality->value(), 40);
@@ -281,7 +294,7 @@ TEST_F(SettingsFileTest, FolderTextKeepsTrailingBlanksButNotLeadingOnes) {
 TEST_F(SettingsFileTest, AFileWithTheQualityButNoFolderGivesAnEmptyFolderText) {
     WriteOptions({{"sldJPGQuality", "50"}});
     ASSERT_FALSE(FolderText().empty()) << "the dialog's design value";
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     EXPECT_EQ(Dialog().sldJPGQuality->value(), 50);
     EXPECT_EQ(FolderText(), "");
 }
@@ -294,7 +307,7 @@ TEST_F(SettingsFileTest, LoadIniOfAnEmptyValueGivesTheEmptyText) {
     EXPECT_EQ(settings::LoadIni("Missing", "txtOutputFolder"), "");
     EXPECT_EQ(settings::SaveIni("Options", "txtOutputFolder", ""), 1);
     EXPECT_EQ(settings::LoadIni("Options", "txtOutputFolder"), "");
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     EXPECT_EQ(FolderText(), "");
 }
 
@@ -327,7 +340,7 @@ TEST_F(SettingsFileTest, ADamagedSettingsFileLoadsWithValuesInRange) {
     for (const auto& [name, content] : cases) {
         SCOPED_TRACE(name);
         WriteFile(Ini(), content);
-        settings::LoadSettings();
+        frmSettings::instance().ApplyOptions(settings::LoadSettings());
         const Options options = Dialog().CurrentOptions();
         EXPECT_GE(options.sldJPGQuality, 1);
         EXPECT_LE(options.sldJPGQuality, 100);
@@ -336,7 +349,7 @@ TEST_F(SettingsFileTest, ADamagedSettingsFileLoadsWithValuesInRange) {
         EXPECT_EQ(ReadFile(Ini()), content) << "loading leaves the file as it was";
     }
     WriteFile(Ini(), "[Options]\nsldJPGQuality=30\n[OPTIONS]\nsldJPGQuality=90\n");
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     EXPECT_EQ(Dialog().sldJPGQuality->value(), 30) << "the first section counts";
 }
 

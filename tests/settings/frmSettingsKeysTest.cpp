@@ -95,7 +95,7 @@ TEST_F(frmSettingsKeysTest, LongFolderTextShowsItsStart) {
     const std::string folder = "/a/folder/with/a/long/name/" + std::string(150, 'x') + "/end";
     testsupport::WriteFile(data.file("settings.ini"),
                            "[Options]\ntxtOutputFolder=" + folder + "\n");
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     frmSettings& dialog = ShownDialog();
 
     const QString loaded = dialog.txtOutputFolder->text();

@@ -255,7 +255,7 @@ TEST_F(frmSettingsTest, TabVisitsTheControlsInOrderAndArrowsMoveWithinTheOptionP
 
 TEST_F(frmSettingsTest, EnterPressesOnlyTheFocusedButtonAndEscapeDoesNothing) {
     StoreSettings(kStoredSettings);
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     frmSettings::instance().sldJPGQuality->setValue(90);
 
     bool chooserShown = false;
@@ -375,7 +375,7 @@ TEST_F(frmSettingsTest, OkWithoutChangeRewritesAllFourKeysInOrder) {
                   "rbJPG24bpp=False\n"
                   "sldJPGQuality=+042\n"
                   "txtOutputFolder=\n");
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     ShowAndDrive([](frmSettings& dialog) { QTest::mouseClick(dialog.cmdOK, Qt::LeftButton); });
     EXPECT_EQ(Stored("rbJPG8bpp"), "True");
     EXPECT_EQ(Stored("rbJPG24bpp"), "False");
@@ -399,14 +399,14 @@ TEST_F(frmSettingsTest, OkKeepsTheOptionsForTheNextStart) {
     ExpectOptions(frmSettings::instance().CurrentOptions(), confirmed);
 
     frmSettings::unload();
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     ExpectOptions(frmSettings::instance().CurrentOptions(), confirmed);
     EXPECT_EQ(frmSettings::instance().lblJPGValue->text(), "74");
 }
 
 TEST_F(frmSettingsTest, BothOptionsClearAfterLoadingFalseFalseUntilTheUserSetsOne) {
     StoreSettings("[Options]\nrbJPG8bpp=False\nrbJPG24bpp=False\nsldJPGQuality=75\n");
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     frmSettings& dialog = frmSettings::instance();
     EXPECT_FALSE(dialog.rbJPG8bpp->isChecked());
     EXPECT_FALSE(dialog.rbJPG24bpp->isChecked());
@@ -436,7 +436,7 @@ TEST_F(frmSettingsTest, BothOptionsClearAfterLoadingFalseFalseUntilTheUserSetsOn
 
 TEST_F(frmSettingsTest, CancelRightAfterOkChangesNothing) {
     StoreSettings(kStoredSettings);
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     ShowAndDrive([](frmSettings& dialog) {
         QTest::mouseClick(dialog.rbJPG24bpp, Qt::LeftButton);
         QTest::keyClick(dialog.sldJPGQuality, Qt::Key_End);
@@ -453,7 +453,7 @@ TEST_F(frmSettingsTest, CancelRightAfterOkChangesNothing) {
 
 TEST_F(frmSettingsTest, CancelAfterEditsRestoresTheStoredValues) {
     StoreSettings(kStoredSettings);
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     const std::string elsewhere = data.file("elsewhere");
     std::filesystem::create_directory(elsewhere);
 
@@ -507,7 +507,7 @@ TEST_F(frmSettingsTest, BrowseTakes254BytePathAndReports255ByteOneAsNumber5) {
 
 TEST_F(frmSettingsTest, CloseBoxDropsTheValuesUntilCancelReloadsThem) {
     StoreSettings(kStoredSettings);
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
 
     bool unloadedAtOnce = false;
     ShowAndDrive([&](frmSettings& dialog) {
@@ -562,7 +562,7 @@ TEST_F(frmSettingsTest, TheFolderSurvivesAStartAndAnOkByteForByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         StoreSettings(StoredWithFolder(c.stored));
-        settings::LoadSettings();
+        frmSettings::instance().ApplyOptions(settings::LoadSettings());
         EXPECT_EQ(frmSettings::instance().CurrentOptions().txtOutputFolder, c.kept);
         ShowAndDrive([](frmSettings& dialog) { QTest::mouseClick(dialog.cmdOK, Qt::LeftButton); });
         EXPECT_EQ(SettingsText(), StoredWithFolder(c.kept));
@@ -572,7 +572,7 @@ TEST_F(frmSettingsTest, TheFolderSurvivesAStartAndAnOkByteForByte) {
 
 TEST_F(frmSettingsTest, OkGivesUpOnAFileHeldByAnotherCopyAfterAboutTwoSeconds) {
     StoreSettings(kStoredSettings);
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     std::chrono::steady_clock::duration okTook{};
     {
         const testsupport::HeldLock held(settings::WriteLockPath());
@@ -602,7 +602,7 @@ TEST_F(frmSettingsTest, OkLeavesAReadOnlySettingsFileAsItIs) {
     RUN_AS_ORDINARY_USER();
     StoreSettings(kStoredSettings);
     std::filesystem::permissions(SettingsPath(), std::filesystem::perms::owner_read);
-    settings::LoadSettings();
+    frmSettings::instance().ApplyOptions(settings::LoadSettings());
     ShowAndDrive([](frmSettings& dialog) {
         QTest::keyClick(dialog.sldJPGQuality, Qt::Key_End);
         QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);

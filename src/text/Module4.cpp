@@ -1,4 +1,4 @@
-#include "Module4.h"
+#include "text/Module4.h"
 
 #include "platform/FileSystem.h"
 

@@ -1,4 +1,4 @@
-#include "mainwin/Module4.h"
+#include "text/Module4.h"
 
 #include "platform/CommonDialog.h"
 
