@@ -1,13 +1,16 @@
 #include "platform/Profile.h"
 
+#include "files/AtomicWrite.h"
 #include "platform/IniText.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <span>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -105,26 +108,11 @@ ReadResult ReadWhole(const std::string& path, std::string& content, struct stat*
     }
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t count = ::write(fd, data.data(), data.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
-// Where a write goes: the file (a symbolic link is followed, so that the link stays), its
-// folder and the temporary file beside it.
+// Where a write goes: the file (a symbolic link is followed, so that the link stays) and its
+// folder.
 struct Target {
     std::string path;
     std::string folder;
-    std::string temp;
 };
 
 std::optional<Target> Locate(const std::string& fileName) {
@@ -144,7 +132,7 @@ std::optional<Target> Locate(const std::string& fileName) {
     if (name.empty() || name == "." || name == "..") {
         return std::nullopt;
     }
-    return Target{path, prefix.empty() ? "." : prefix, prefix + "." + name + ".tmp"};
+    return Target{path, prefix.empty() ? "." : prefix};
 }
 
 // A file that exists but that its user may not write is left alone, even though the folder
@@ -178,33 +166,23 @@ Fd Lock(const WriteLock& lock) {
     }
 }
 
-// Writes `content` to the temporary file, flushes it and renames it over the target. On
-// failure the temporary file is removed and the target is as it was.
+// Writes `content` as the target, through the temporary file "." + name + ".tmp" beside it
+// (the lock is ours), keeping the old file's owner and permissions. On failure the target is as
+// it was.
 bool Replace(const Target& target, std::string_view content, const struct stat* old) {
-    const Fd folder(Open(target.folder, O_RDONLY | O_DIRECTORY));
-    if (!folder.valid()) {
+    // A folder that may not be read is not written to either.
+    if (!Fd(Open(target.folder, O_RDONLY | O_DIRECTORY)).valid()) {
         return false;
     }
-    ::unlink(target.temp.c_str()); // left over from a crash; the lock is ours
-    Fd out(Open(target.temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
-    if (!out.valid()) {
+    const std::span bytes(reinterpret_cast<const unsigned char*>(content.data()), content.size());
+    try {
+        files::WriteAtomically(target.path,
+                               [&](int fd) { files::WriteAll(target.path, fd, bytes); },
+                               {files::Temporary::FixedName, old});
+        return true;
+    } catch (const std::system_error&) {
         return false;
     }
-    bool ok = true;
-    if (old != nullptr) {
-        // Only root may give the file away; for everyone else it is theirs already.
-        [[maybe_unused]] const int owned = ::fchown(out.get(), old->st_uid, old->st_gid);
-        ok = ::fchmod(out.get(), old->st_mode & 07777) == 0;
-    }
-    ok = ok && WriteAll(out.get(), content) && ::fsync(out.get()) == 0;
-    ok = out.Close() && ok;
-    ok = ok && ::rename(target.temp.c_str(), target.path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(target.temp.c_str());
-        return false;
-    }
-    ::fsync(folder.get()); // makes the rename itself durable
-    return true;
 }
 
 } // namespace

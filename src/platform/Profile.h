@@ -12,8 +12,8 @@
 // A read goes through the file once, piece by piece, and stops as soon as it has what it looks
 // for. A write takes an advisory lock (flock) on a lock file of the caller's choosing, waiting
 // for it no longer than a deadline, and then goes to a temporary file "." + name + ".tmp" beside
-// the file, which is flushed and then renamed over the file, so the file is always either the
-// old one or the new one.
+// the file, which is flushed and then renamed over the file (files/AtomicWrite.h), so the file is
+// always either the old one or the new one.
 namespace platform {
 
 // How long a write of the settings waits for another writer, at most.
