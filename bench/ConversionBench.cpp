@@ -23,6 +23,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+using settings::frmSettings;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -30,7 +30,7 @@ void RequireNonEmpty(const std::string& path) {
 
 } // namespace
 
-std::string GetOutputFolderSlash(const Options& options) {
+std::string GetOutputFolderSlash(const settings::Options& options) {
     std::string folder = options.txtOutputFolder;
     if (folder.empty() || folder.back() != kSeparator) {
         folder += kSeparator;
@@ -38,7 +38,7 @@ std::string GetOutputFolderSlash(const Options& options) {
     return folder;
 }
 
-std::string GetOutputFolder(const Options& options) {
+std::string GetOutputFolder(const settings::Options& options) {
     return options.txtOutputFolder;
 }
 
@@ -72,7 +72,7 @@ std::string SplitPath(const std::string& path, int mode) {
     }
 }
 
-std::string GetOutputFileName(const Options& options, const std::string& sourcePath,
+std::string GetOutputFileName(const settings::Options& options, const std::string& sourcePath,
                               std::int32_t lngPageNo) {
     std::string name = GetOutputFolderSlash(options) + SplitPath(sourcePath, 1);
     if (lngPageNo >= 1) {
@@ -82,8 +82,8 @@ std::string GetOutputFileName(const Options& options, const std::string& sourceP
     return name + GetJPGExtension();
 }
 
-void SaveJPG(imaging::Imaging& Imaging1, const Options& options, const std::string& sourcePath,
-             std::int32_t lngPageNo) {
+void SaveJPG(imaging::Imaging& Imaging1, const settings::Options& options,
+             const std::string& sourcePath, std::int32_t lngPageNo) {
     try {
         const std::string name = GetOutputFileName(options, sourcePath, lngPageNo);
         float valueA = Imaging1.HorizontalResolution();

@@ -11,10 +11,10 @@
 
 // The output folder followed by a separator unless it ends in one; a lone separator for an
 // empty folder text.
-std::string GetOutputFolderSlash(const Options& options);
+std::string GetOutputFolderSlash(const settings::Options& options);
 
 // The output folder text, unchanged.
-std::string GetOutputFolder(const Options& options);
+std::string GetOutputFolder(const settings::Options& options);
 
 // ".jpg".
 std::string GetJPGExtension();
@@ -31,10 +31,10 @@ std::string SplitPath(const std::string& path, int mode);
 
 // The output file for page `lngPageNo` of the document at `sourcePath`: the folder part, the
 // base name, "-" and the page number when `lngPageNo` is 1 or more, and ".jpg".
-std::string GetOutputFileName(const Options& options, const std::string& sourcePath,
+std::string GetOutputFileName(const settings::Options& options, const std::string& sourcePath,
                               std::int32_t lngPageNo);
 
 // Saves the current image of `Imaging1` under its output name, converted to the colour depth
 // the options ask for and at their quality. Every failure ends the save silently.
-void SaveJPG(imaging::Imaging& Imaging1, const Options& options, const std::string& sourcePath,
-             std::int32_t lngPageNo);
+void SaveJPG(imaging::Imaging& Imaging1, const settings::Options& options,
+             const std::string& sourcePath, std::int32_t lngPageNo);

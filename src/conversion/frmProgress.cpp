@@ -28,8 +28,8 @@ constexpr const char* kCancel = "Cancel";
 constexpr const char* kDone = "Done";
 constexpr const char* kOpeningFailed = "Status: Opening PDF failed...";
 
-Options CurrentOptions() {
-    return frmSettings::instance().CurrentOptions();
+settings::Options CurrentOptions() {
+    return settings::frmSettings::instance().CurrentOptions();
 }
 
 std::string OutputFolder() {

@@ -176,8 +176,8 @@ void frmMain::InitDataFolder() {
 }
 
 void frmMain::LoadSettings() {
-    const Options options = settings::LoadSettings();
-    frmSettings::instance().ApplyOptions(options);
+    const settings::Options options = settings::LoadSettings();
+    settings::frmSettings::instance().ApplyOptions(options);
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -296,7 +296,7 @@ void frmMain::StartConversion() {
 }
 
 void frmMain::mnuSettings_Click() {
-    frmSettings::ShowModal(this);
+    settings::frmSettings::ShowModal(this);
 }
 
 void frmMain::mnuTutorials_Click() {

@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
     const int result = QApplication::exec();
 
     delete mainWindow.data();
-    frmSettings::unload();
+    settings::frmSettings::unload();
     mainwin::frmDummy::unload();
     return result;
 }

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-std::string strDataPath;
-
 namespace settings {
+
+std::string strDataPath;
 
 namespace {
 

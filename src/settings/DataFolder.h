@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
+namespace settings {
+
 // The data folder that holds the settings file: one per user here, worked out and created once
 // at start. Always ends in the path separator once set; empty before start-up has set it.
 extern std::string strDataPath;
-
-namespace settings {
 
 // Builds the data folder path into `strLogFolder` and creates that one folder level, for its
 // user alone (0700). When no configuration folder is known the name is appended to what

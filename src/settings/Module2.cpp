@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace Module2 {
+namespace settings::Module2 {
 
 namespace {
 
@@ -71,4 +71,4 @@ void DeleteKeyValue(const std::string& FileName, const std::string& Section,
     }
 }
 
-} // namespace Module2
+} // namespace settings::Module2

@@ -10,7 +10,7 @@
 // std::filesystem::filesystem_error of the test and does nothing else. A write that the file's
 // user may not make, or that another running copy's write holds up for more than two seconds,
 // leaves the file unchanged and goes unreported. Nothing in the program calls them.
-namespace Module2 {
+namespace settings::Module2 {
 
 // The value of `Key` in `Section`, untrimmed, at most 254 bytes (a 255-byte buffer); empty when
 // the file, the section or the key is missing, or the value is empty.
@@ -31,4 +31,4 @@ void DeleteKey(const std::string& FileName, const std::string& Section, const st
 void DeleteKeyValue(const std::string& FileName, const std::string& Section,
                     const std::string& Key);
 
-} // namespace Module2
+} // namespace settings::Module2

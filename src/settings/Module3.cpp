@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace Module3 {
+namespace settings::Module3 {
 
 namespace {
 
@@ -28,4 +28,4 @@ std::string BrowseForFolder(QWidget* owner, const std::string& title) {
     return *chosen;
 }
 
-} // namespace Module3
+} // namespace settings::Module3

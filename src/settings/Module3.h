@@ -6,7 +6,7 @@
 class QWidget;
 
 // The folder browser behind the settings dialog's Browse button.
-namespace Module3 {
+namespace settings::Module3 {
 
 // A failure that carries a number and a description, which its catcher shows to the user.
 class BrowseError : public std::runtime_error {
@@ -27,4 +27,4 @@ inline constexpr int kInvalidArgument = 5;
 // with number kInvalidArgument when the path is 255 bytes or longer.
 std::string BrowseForFolder(QWidget* owner, const std::string& title);
 
-} // namespace Module3
+} // namespace settings::Module3

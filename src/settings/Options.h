@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace settings {
+
 // The four user options, named by their keys in settings.ini. Their live copy is held by the
 // settings dialog's controls; this record carries them from the file to the controls, and is a
 // snapshot of the controls taken at the moment the run needs them.
@@ -11,3 +13,5 @@ struct Options {
     bool rbJPG24bpp = true;
     bool rbJPG8bpp = false;
 };
+
+} // namespace settings

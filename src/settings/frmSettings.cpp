@@ -21,6 +21,8 @@
 #include <QWindow>
 #include <string>
 
+namespace settings {
+
 using platform::PlaceButton;
 using platform::PlaceControl;
 using platform::PlaceLabel;
@@ -247,3 +249,5 @@ void frmSettings::cmdOK_Click() {
 void frmSettings::sldJPGQuality_Change() {
     lblJPGValue->setText(QString::number(sldJPGQuality->value()));
 }
+
+} // namespace settings

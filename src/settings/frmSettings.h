@@ -12,6 +12,8 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 
+namespace settings {
+
 // The settings dialog. Its controls are the live copy of the options: the program creates it
 // hidden on first use and keeps it until the user closes it with its close box, which destroys
 // it with its values (nothing is saved); the next use creates it anew with its design values.
@@ -82,3 +84,5 @@ private:
     void cmdOK_Click();
     void sldJPGQuality_Change();
 };
+
+} // namespace settings

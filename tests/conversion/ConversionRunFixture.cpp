@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 
+using settings::frmSettings;
+
 namespace testsupport {
 
 namespace fs = std::filesystem;

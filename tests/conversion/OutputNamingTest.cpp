@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using settings::Options;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -13,6 +13,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+using settings::frmSettings;
+
 using platform::TwipsRect;
 using platform::TwipsToPixels;
 

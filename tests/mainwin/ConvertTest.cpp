@@ -11,6 +11,9 @@
 #include <QtTest/QTest>
 #include <filesystem>
 
+using settings::frmSettings;
+using settings::strDataPath;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -21,6 +21,8 @@
 #include <ostream>
 #include <vector>
 
+using settings::frmSettings;
+
 void PrintTo(const QRect& rect, std::ostream* out) {
     *out << "(" << rect.x() << ", " << rect.y() << " " << rect.width() << " x " << rect.height()
          << ")";

@@ -24,9 +24,9 @@ protected:
 
     void TearDown() override {
         delete window.data();
-        frmSettings::unload();
+        settings::frmSettings::unload();
         mainwin::frmDummy::unload();
-        strDataPath.clear();
+        settings::strDataPath.clear();
     }
 
     QStringList ListEntries() const;

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <functional>
 
+using settings::frmSettings;
+
 namespace fs = std::filesystem;
 using testsupport::TempFolder;
 

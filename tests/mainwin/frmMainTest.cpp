@@ -16,6 +16,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+using settings::frmSettings;
+using settings::strDataPath;
+
 using platform::PixelsToTwips;
 using platform::TwipsRect;
 using platform::TwipsToPixels;

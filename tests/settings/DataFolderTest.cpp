@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+using settings::strDataPath;
+
 using namespace std::string_literals;
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;

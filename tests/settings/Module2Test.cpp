@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace Module2 = settings::Module2;
+using settings::strDataPath;
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using testsupport::ReadFile;

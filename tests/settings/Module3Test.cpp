@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace Module3 = settings::Module3;
+
 namespace fs = std::filesystem;
 using testsupport::FolderTree;
 using testsupport::MakeFolderOfLength;

@@ -16,6 +16,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+using settings::frmSettings;
+using settings::Options;
+using settings::strDataPath;
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using testsupport::ReadFile;

@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using settings::frmSettings;
+using settings::Options;
+using settings::strDataPath;
+
 namespace {
 
 class frmSettingsKeysTest : public testing::Test {

@@ -31,6 +31,10 @@
 #include <tuple>
 #include <vector>
 
+using settings::frmSettings;
+using settings::Options;
+using settings::strDataPath;
+
 using platform::TwipsRect;
 using platform::TwipsToPixels;
 using testsupport::ReadFile;
