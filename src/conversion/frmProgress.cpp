@@ -129,7 +129,7 @@ void frmProgress::ConvertDocument(std::int32_t index) {
     lngPageNo = 0;
     const std::string strPath = lvPhoto_.item(index)->text().toStdString();
     lvPhoto_.setCurrentRow(index);
-    lbImage->setText(QString::fromStdString("Source: " + Module4::GetFileNamePart(strPath)));
+    lbImage->setText(QString::fromStdString("Source: " + text::Module4::GetFileNamePart(strPath)));
     lblOutput->setText(QString::fromStdString("Output Folder: " + OutputFolder()));
     ShowStatus("Status: Reading PDF...");
     CloseDocuments();

@@ -9,14 +9,14 @@ namespace mainwin::FileListCommands {
 
 std::vector<std::string> PathsToAdd(const std::string& chosenNames) {
     std::vector<std::string> paths;
-    const std::int16_t count = Module4::CountSelectedFiles(chosenNames);
+    const std::int16_t count = text::Module4::CountSelectedFiles(chosenNames);
     // The index runs one past the count before the loop ends, which a 16-bit counter cannot
     // hold when the count is 32,767.
     for (int i = 1; i <= count; ++i) {
         std::string path;
         std::uintmax_t length = 0;
         try {
-            path = Module4::GetSelectedFile(chosenNames, static_cast<std::int16_t>(i));
+            path = text::Module4::GetSelectedFile(chosenNames, static_cast<std::int16_t>(i));
             length = platform::FileLength(path);
         } catch (const std::exception&) {
             continue;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace Module4 {
+namespace text::Module4 {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::string GetFileNamePart(std::string_view text) {
     return std::string(text.substr(last + 1));
 }
 
-} // namespace Module4
+} // namespace text::Module4

@@ -6,7 +6,7 @@
 
 // Text routines for paths and for the open dialog's chosen-names text: one full path, or a
 // folder followed by a NUL and a name for each chosen file.
-namespace Module4 {
+namespace text::Module4 {
 
 // The number of files the chosen-names text names: its NUL count, or 1 when it holds none.
 // Throws std::overflow_error for a text of more than 32,767 bytes.
@@ -20,4 +20,4 @@ std::string GetSelectedFile(std::string_view text, std::int16_t index);
 // The text after the last path separator; empty when there is none or it ends the text.
 std::string GetFileNamePart(std::string_view text);
 
-} // namespace Module4
+} // namespace text::Module4

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace Module4 = text::Module4;
+
 using namespace std::string_literals;
 
 namespace {
