@@ -44,6 +44,7 @@ struct GdViewer::State {
     std::int32_t currentPage = 0;
     ImageTableEntry shownImage;
     std::int32_t status = kStatusOk;
+    WhileWaiting whileWaiting;
 
     void RequireOpen() const {
         if (!open) {
@@ -63,7 +64,8 @@ struct GdViewer::State {
             const unsigned workers = ProcessorCount();
             renderer.emplace(workers, static_cast<int>(workers) + kExtraPagesAhead);
         }
-        return renderer->Page(cached->file, cached->document.PageCount(), settings, currentPage);
+        return renderer->Page(cached->file, cached->document.PageCount(), settings, currentPage,
+                              whileWaiting);
     }
 
     Image CurrentPageImage(const RenderSettings& settings) {
@@ -149,6 +151,10 @@ void GdViewer::CloseDocument() {
 void GdViewer::Clear() {
     const StatusUpdate update(state_->status);
     state_->shownImage.reset();
+}
+
+void GdViewer::SetWhileWaiting(WhileWaiting whileWaiting) {
+    state_->whileWaiting = std::move(whileWaiting);
 }
 
 } // namespace imaging

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WhileWaiting.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,8 +10,9 @@ namespace imaging {
 
 // The PDF viewer: opens a document, tells its page count, renders the current page at
 // `pdfdpirendering` dots per inch onto the background colour and hands out a handle to it.
-// It keeps the last document it parsed while the file stays unchanged (same path, size and
-// modification time), so opening that file again costs next to nothing. Pages are rendered on
+// The page count is that of the pages reachable in the document's page tree, whatever count the
+// tree claims. It keeps the last document it parsed while the file stays unchanged (same path, size
+// and modification time), so opening that file again costs next to nothing. Pages are rendered on
 // worker threads, one for each processor; asked for a page, the viewer has the pages after it
 // rendered too, so that stepping through a document finds each page ready.
 class GdViewer {
@@ -37,7 +40,8 @@ public:
     void ShowPage(std::int32_t page);
     // A handle to the current page's image, for Imaging::TakeImage, valid until another page
     // is shown, another document is opened or Clear() is called. Throws ImagingError when no
-    // page can be rendered, among others for a page whose image would be too large.
+    // page can be rendered, among others for a page whose image would be too large or whose
+    // drawing passed the page time limit (PageTimeLimit.h).
     std::int32_t ImageHandle();
     // 0 when the last operation succeeded.
     std::int32_t Status() const;
@@ -45,6 +49,9 @@ public:
     // second releases the image of the page that was shown.
     void CloseDocument();
     void Clear();
+
+    // Called while ImageHandle waits for a page being rendered.
+    void SetWhileWaiting(WhileWaiting whileWaiting);
 
 private:
     struct State;

@@ -64,8 +64,8 @@ void Fill(std::vector<unsigned char>& samples, std::size_t pixels, Rgb colour) {
 }
 
 // Draws the page into the bitmap's own samples, so that MuPDF allocates no second buffer.
-void DrawPage(fz_context* context, fz_page* page, fz_matrix transform, fz_irect box,
-              Bitmap& bitmap) {
+void DrawPage(fz_context* context, fz_page* page, fz_matrix transform, fz_irect box, Bitmap& bitmap,
+              fz_cookie* cookie) {
     unsigned char* samples = bitmap.samples.data();
     fz_pixmap* pixmap = nullptr;
     fz_device* device = nullptr;
@@ -76,7 +76,7 @@ void DrawPage(fz_context* context, fz_page* page, fz_matrix transform, fz_irect 
         pixmap = fz_new_pixmap_with_bbox_and_data(context, fz_device_rgb(context), box, nullptr, 0,
                                                   samples);
         device = fz_new_draw_device(context, fz_identity, pixmap);
-        fz_run_page(context, page, device, transform, nullptr);
+        fz_run_page(context, page, device, transform, cookie);
         fz_close_device(context, device);
     }
     fz_always(context) {
@@ -94,7 +94,7 @@ void DrawPage(fz_context* context, fz_page* page, fz_matrix transform, fz_irect 
 } // namespace
 
 Bitmap RenderPage(fz_context* context, fz_document* document, int index, int dpi, Rgb background,
-                  std::vector<unsigned char> buffer) {
+                  std::vector<unsigned char> buffer, RenderLimits* limits) {
     if (dpi <= 0) {
         throw ImagingError("the rendering resolution must be positive");
     }
@@ -119,7 +119,11 @@ Bitmap RenderPage(fz_context* context, fz_document* document, int index, int dpi
     bitmap.components = 3;
     bitmap.samples = std::move(buffer);
     Fill(bitmap.samples, static_cast<std::size_t>(width * height), background);
-    DrawPage(context, page.get(), transform, box, bitmap);
+    DrawPage(context, page.get(), transform, box, bitmap, limits ? &limits->cookie : nullptr);
+    // MuPDF ends an abandoned page quietly, with what it had drawn so far.
+    if (limits && limits->Abandoned()) {
+        throw ImagingError("the page took too long to draw");
+    }
     return bitmap;
 }
 

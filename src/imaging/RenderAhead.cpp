@@ -2,7 +2,6 @@
 
 #include "ImagingError.h"
 #include "PageRender.h"
-#include "PdfDocument.h"
 
 #include <algorithm>
 #include <optional>
@@ -22,12 +21,6 @@ Rgb ColourFromBgr(int backcolor) {
                static_cast<unsigned char>((backcolor >> 16) & 0xFF)};
 }
 
-// The document a worker renders from, kept while its pages are asked for.
-struct WorkerDocument {
-    std::shared_ptr<const PdfFile> file;
-    PdfDocument document;
-};
-
 } // namespace
 
 struct RenderAhead::Task {
@@ -40,17 +33,12 @@ struct RenderAhead::Task {
 namespace {
 
 // Never throws: a page that cannot be rendered gives its error text.
-std::optional<Image> Render(fz_context* context, std::optional<WorkerDocument>& document,
-                            const std::shared_ptr<const PdfFile>& file, RenderSettings settings,
-                            int page, BitmapPool& bitmaps, std::string& error) noexcept {
+std::optional<Image> Render(PageWorker& worker, const std::shared_ptr<const PdfFile>& file,
+                            RenderSettings settings, int page, BitmapPool& bitmaps,
+                            std::string& error) noexcept {
     try {
-        if (!document || document->file != file) {
-            // The old document goes first, so a worker holds one at a time.
-            document.reset();
-            document.emplace(WorkerDocument{file, PdfDocument(context, *file)});
-        }
-        Bitmap bitmap = RenderPage(context, document->document.get(), page - 1, settings.dpi,
-                                   ColourFromBgr(settings.backcolor), bitmaps.Take());
+        Bitmap bitmap = worker.Render(file, page - 1, settings.dpi,
+                                      ColourFromBgr(settings.backcolor), bitmaps.Take());
         const auto dpi = static_cast<float>(settings.dpi);
         return Image{bitmaps.Share(std::move(bitmap)), dpi, dpi};
     } catch (const std::exception& failure) {
@@ -70,18 +58,18 @@ RenderAhead::RenderAhead(unsigned workers, int pagesAhead)
     // FreeType and glyph cache locks, which the workers then spend their time waiting for,
     // while nothing in a shared store would be shared, each worker having its own document.
     for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
-        contexts_.push_back(std::make_unique<MupdfContext>(kWorkerStoreBytes));
+        pageWorkers_.push_back(std::make_unique<PageWorker>(kWorkerStoreBytes));
     }
-    for (const auto& context : contexts_) {
+    for (const auto& pageWorker : pageWorkers_) {
         workers_.emplace_back(
-            [this, own = context->get()](std::stop_token stop) { Work(stop, own); });
+            [this, &own = *pageWorker](std::stop_token stop) { Work(stop, own); });
     }
 }
 
 RenderAhead::~RenderAhead() = default;
 
 Image RenderAhead::Page(const std::shared_ptr<const PdfFile>& file, int pageCount,
-                        RenderSettings settings, int page) {
+                        RenderSettings settings, int page, const WhileWaiting& whileWaiting) {
     std::unique_lock lock(mutex_);
     if (file_ != file || !(settings_ == settings)) {
         slots_.clear();
@@ -99,7 +87,9 @@ Image RenderAhead::Page(const std::shared_ptr<const PdfFile>& file, int pageCoun
     }
     pageWaiting_.notify_all();
 
-    pageRendered_.wait(lock, [&] { return slots_.at(page).state == Slot::State::Rendered; });
+    WaitAnswering(
+        lock, pageRendered_, [&] { return slots_.at(page).state == Slot::State::Rendered; },
+        whileWaiting);
     Slot slot = std::move(slots_.at(page));
     slots_.erase(page);
     lock.unlock();
@@ -121,9 +111,7 @@ RenderAhead::Slots::iterator RenderAhead::NextWaiting() {
                         [](const auto& slot) { return slot.second.state == Slot::State::Waiting; });
 }
 
-void RenderAhead::Work(std::stop_token stop, fz_context* context) {
-    // Declared before the lock, so that the document is dropped after the lock is let go.
-    std::optional<WorkerDocument> document;
+void RenderAhead::Work(std::stop_token stop, PageWorker& pageWorker) {
     std::unique_lock lock(mutex_);
     for (;;) {
         Slots::iterator next;
@@ -138,7 +126,7 @@ void RenderAhead::Work(std::stop_token stop, fz_context* context) {
         lock.unlock();
         std::string error;
         std::optional<Image> image =
-            Render(context, document, task.file, task.settings, task.page, *bitmaps_, error);
+            Render(pageWorker, task.file, task.settings, task.page, *bitmaps_, error);
         lock.lock();
         Finish(task, Slot{task.ticket, Slot::State::Rendered, std::move(image), std::move(error)});
     }

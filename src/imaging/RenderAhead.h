@@ -2,8 +2,9 @@
 
 #include "BitmapPool.h"
 #include "Image.h"
-#include "MupdfContext.h"
+#include "PageWorker.h"
 #include "PdfFile.h"
+#include "WhileWaiting.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -41,10 +42,11 @@ public:
     RenderAhead& operator=(const RenderAhead&) = delete;
 
     // The image of page `page` (from 1 to `pageCount`, the pages of the document in `file`),
-    // waiting until a worker has rendered it. Pages held from another file or with other
-    // settings are dropped. Throws ImagingError when the page cannot be rendered.
+    // waiting until a worker has rendered it, calling `whileWaiting` meanwhile. Pages held from
+    // another file or with other settings are dropped. Throws ImagingError when the page cannot
+    // be rendered.
     Image Page(const std::shared_ptr<const PdfFile>& file, int pageCount, RenderSettings settings,
-               int page);
+               int page, const WhileWaiting& whileWaiting = {});
 
     // Drops every page held, so that nothing of the last file is kept.
     void Forget();
@@ -63,7 +65,7 @@ private:
     struct Task;
     using Slots = std::map<int, Slot>;
 
-    void Work(std::stop_token stop, fz_context* context);
+    void Work(std::stop_token stop, PageWorker& pageWorker);
     void Finish(const Task& task, Slot&& rendered);
     Slots::iterator NextWaiting();
 
@@ -78,7 +80,7 @@ private:
     const int pagesAhead_;
     const std::shared_ptr<BitmapPool> bitmaps_;
 
-    std::vector<std::unique_ptr<MupdfContext>> contexts_;
+    std::vector<std::unique_ptr<PageWorker>> pageWorkers_;
     // Last, so that the workers have stopped before anything they use goes.
     std::vector<std::jthread> workers_;
 };

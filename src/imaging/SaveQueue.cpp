@@ -28,17 +28,24 @@ SaveQueue::~SaveQueue() {
     WaitUntilWritten();
 }
 
-void SaveQueue::Add(JpegSave save) {
+void SaveQueue::Add(JpegSave save, const WhileWaiting& whileWaiting) {
     std::unique_lock lock(mutex_);
-    saveDone_.wait(lock, [&] { return pending_ < maxPending_; });
+    WaitAnswering(
+        lock, saveDone_, [&] { return pending_ < maxPending_; }, whileWaiting);
     waiting_.push_back(std::move(save));
     ++pending_;
     saveWaiting_.notify_all();
 }
 
-void SaveQueue::WaitUntilWritten() {
+void SaveQueue::WaitUntilWritten(const WhileWaiting& whileWaiting) {
     std::unique_lock lock(mutex_);
-    saveDone_.wait(lock, [&] { return pending_ == 0; });
+    WaitAnswering(
+        lock, saveDone_, [&] { return pending_ == 0; }, whileWaiting);
+}
+
+std::size_t SaveQueue::FailedSaves() {
+    const std::lock_guard lock(mutex_);
+    return failed_;
 }
 
 std::deque<JpegSave>::iterator SaveQueue::NextWritable() {
@@ -63,13 +70,16 @@ void SaveQueue::Work(std::stop_token stop, JpegEncoder& encoder) {
         waiting_.erase(next);
         pathsBeingWritten_.insert(save.path);
         lock.unlock();
+        bool failed = false;
         try {
             WriteJpeg(encoder, save);
         } catch (const std::exception&) {
-            // Nothing is left of a failed save, and nobody is waiting for its outcome.
+            // Nothing is left of a failed save; the owner learns of it by the count.
+            failed = true;
         }
         save.bitmap.reset();
         lock.lock();
+        failed_ += failed ? 1 : 0;
         pathsBeingWritten_.erase(save.path);
         --pending_;
         saveDone_.notify_all();

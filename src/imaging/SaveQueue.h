@@ -2,6 +2,7 @@
 
 #include "Image.h"
 #include "JpegEncoder.h"
+#include "WhileWaiting.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -32,7 +33,7 @@ void WriteJpeg(JpegEncoder& encoder, const JpegSave& save);
 
 // Writes JPEG files on worker threads, each with its own encoder. Saves to one path are written
 // one after the other in the order they were added, so the last one added wins; saves to
-// different paths are written in any order. A save that fails leaves no file and is not reported.
+// different paths are written in any order. A save that fails leaves no file and is counted.
 class SaveQueue {
 public:
     // Starts `workers` threads; at most `maxPending` saves wait or are being written at a time.
@@ -43,10 +44,14 @@ public:
     SaveQueue(const SaveQueue&) = delete;
     SaveQueue& operator=(const SaveQueue&) = delete;
 
-    // Queues `save`, first waiting while `maxPending` saves are pending.
-    void Add(JpegSave save);
-    // Returns once every save added so far is written or has failed.
-    void WaitUntilWritten();
+    // Queues `save`, first waiting while `maxPending` saves are pending, calling `whileWaiting`
+    // meanwhile.
+    void Add(JpegSave save, const WhileWaiting& whileWaiting = {});
+    // Returns once every save added so far is written or has failed, calling `whileWaiting`
+    // meanwhile.
+    void WaitUntilWritten(const WhileWaiting& whileWaiting = {});
+    // How many saves have failed so far.
+    std::size_t FailedSaves();
 
 private:
     void Work(std::stop_token stop, JpegEncoder& encoder);
@@ -59,6 +64,7 @@ private:
     std::set<std::string> pathsBeingWritten_;
     // Waiting or being written.
     std::size_t pending_ = 0;
+    std::size_t failed_ = 0;
     const std::size_t maxPending_;
 
     std::vector<std::unique_ptr<JpegEncoder>> encoders_;
