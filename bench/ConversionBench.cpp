@@ -2,7 +2,7 @@
 // offscreen, into a fresh temporary folder at quality 75 and 24 bits per pixel) and prints how
 // long it took, how many pages it wrote and the peak memory, one "name=value" line each.
 //
-//   velmora_bench [PDF...]      (default: the 117-page corpus document)
+//   velmora_bench [PDF...]      any PDF files; without one, the 117-page corpus document
 
 #include "conversion/frmProgress.h"
 #include "platform/Shell.h"
@@ -44,6 +44,11 @@ Written CountWritten(const fs::path& folder) {
     return written;
 }
 
+void PrintUsage() {
+    std::fprintf(stderr, "usage: velmora_bench [PDF...]  (any PDF files; without one, %s)\n",
+                 VELMORA_BENCH_DEFAULT_PDF);
+}
+
 double PeakMemoryMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -70,6 +75,7 @@ int main(int argc, char** argv) {
     for (const std::string& document : documents) {
         if (!fs::is_regular_file(document)) {
             std::fprintf(stderr, "velmora_bench: no such PDF file: %s\n", document.c_str());
+            PrintUsage();
             return 2;
         }
     }

@@ -13,10 +13,6 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-std::string Corpus(const char* name) {
-    return std::string(VELMORA_CORPUS_DIR) + "/" + name;
-}
-
 std::vector<TestPage> FilledPages(const std::vector<QColor>& colours) {
     std::vector<TestPage> pages;
     for (const QColor& colour : colours) {
@@ -79,6 +75,14 @@ std::string ConversionRunTest::WritePdf(const std::string& name, const std::stri
     const std::string path = temp.file(name);
     WriteFile(path, content);
     return path;
+}
+
+std::string ConversionRunTest::WriteOnePage(const std::string& name) const {
+    return WritePdf(name, MakeRichPdf({MixedPages().front()}));
+}
+
+std::string ConversionRunTest::WriteFourPages(const std::string& name) const {
+    return WritePdf(name, MakeRichPdf(MixedPages()));
 }
 
 std::vector<std::string> ConversionRunTest::OutputFiles() const {

@@ -13,9 +13,6 @@
 
 namespace testsupport {
 
-// The corpus document `name`.
-std::string Corpus(const char* name);
-
 inline const QColor kRed(255, 0, 0);
 inline const QColor kBlue(0, 0, 255);
 
@@ -36,6 +33,10 @@ protected:
     std::vector<std::string> Listed() const;
     // A PDF file in the test's own folder.
     std::string WritePdf(const std::string& name, const std::string& content) const;
+    // A document of one A4 page with text in an embedded font and an image.
+    std::string WriteOnePage(const std::string& name) const;
+    // A document of the four MixedPages.
+    std::string WriteFourPages(const std::string& name) const;
     // The names in the output folder, sorted.
     std::vector<std::string> OutputFiles() const;
     // The row of the list's selected entry; -1 when none is selected.

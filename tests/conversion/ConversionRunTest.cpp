@@ -3,6 +3,7 @@
 #include "TestJpeg.h"
 #include "TestPdf.h"
 #include "conversion/frmProgress.h"
+#include "support/Corpus.h"
 
 #include <QImage>
 #include <QLabel>
@@ -13,7 +14,7 @@
 
 namespace fs = std::filesystem;
 using testsupport::ConversionRunTest;
-using testsupport::Corpus;
+using testsupport::CorpusDocument;
 using testsupport::ExpectPageColour;
 using testsupport::FilledPages;
 using testsupport::kBlue;
@@ -26,12 +27,12 @@ using testsupport::Snapshot;
 namespace {
 
 TEST_F(ConversionRunTest, OneDocumentOfOnePageIsSavedWithoutPageNumber) {
-    List({Corpus("minimal-document.pdf")});
+    List({WriteOnePage("memo.pdf")});
     ASSERT_FALSE(fs::exists(out));
 
     const RunRecord run = RunConversion(owner, lvPhoto);
 
-    const std::string source = "Source: minimal-document.pdf";
+    const std::string source = "Source: memo.pdf";
     const std::vector<Snapshot> expected = {
         {"Source PDF:", "Status: ", 0, "Cancel", true},
         {source, "Status: Reading PDF...", 0, "Cancel", true},
@@ -45,8 +46,8 @@ TEST_F(ConversionRunTest, OneDocumentOfOnePageIsSavedWithoutPageNumber) {
     EXPECT_EQ(run.viewerOpens, 2);
 
     ASSERT_TRUE(fs::is_directory(out)) << "the missing output folder is created";
-    EXPECT_EQ(OutputFiles(), std::vector<std::string>{"minimal-document.jpg"});
-    EXPECT_FALSE(ReadJpeg(out + "/minimal-document.jpg").isNull());
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>{"memo.jpg"});
+    EXPECT_EQ(ReadJpeg(out + "/memo.jpg").size(), QSize(910, 1287));
     EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
     EXPECT_TRUE(ProgressWindowGone());
 }
@@ -54,13 +55,13 @@ TEST_F(ConversionRunTest, OneDocumentOfOnePageIsSavedWithoutPageNumber) {
 TEST_F(ConversionRunTest, ThreeDocumentsAdvanceTheBarAfterEachAndLeaveTheListAsItWas) {
     const std::string twoPages =
         WritePdf("two.pages.pdf", testsupport::MakePdf(FilledPages({kRed, kBlue})));
-    List({Corpus("minimal-document.pdf"), Corpus("google-doc-document.pdf"), twoPages});
+    List({WriteOnePage("memo.pdf"), WriteOnePage("letter.pdf"), twoPages});
     const std::vector<std::string> listedBefore = Listed();
 
     const RunRecord run = RunConversion(owner, lvPhoto);
 
-    const std::string first = "Source: minimal-document.pdf";
-    const std::string second = "Source: google-doc-document.pdf";
+    const std::string first = "Source: memo.pdf";
+    const std::string second = "Source: letter.pdf";
     const std::string third = "Source: two.pages.pdf";
     const std::vector<Snapshot> expected = {
         {"Source PDF:", "Status: ", 0, "Cancel", true},
@@ -79,8 +80,7 @@ TEST_F(ConversionRunTest, ThreeDocumentsAdvanceTheBarAfterEachAndLeaveTheListAsI
     EXPECT_EQ(run.runYields, 2 + 2 + 4);
 
     EXPECT_EQ(OutputFiles(),
-              (std::vector<std::string>{"google-doc-document.jpg", "minimal-document.jpg",
-                                        "two-1.jpg", "two-2.jpg"}));
+              (std::vector<std::string>{"letter.jpg", "memo.jpg", "two-1.jpg", "two-2.jpg"}));
     ExpectPageColour(out + "/two-1.jpg", kRed);
     ExpectPageColour(out + "/two-2.jpg", kBlue);
     EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
@@ -90,30 +90,58 @@ TEST_F(ConversionRunTest, ThreeDocumentsAdvanceTheBarAfterEachAndLeaveTheListAsI
 }
 
 TEST_F(ConversionRunTest, MultiPageDocumentIsReopenedForEveryPage) {
-    List({Corpus("pdflatex-4-pages.pdf")});
+    List({WriteFourPages("report.pdf")});
 
     const RunRecord run = RunConversion(owner, lvPhoto);
 
     EXPECT_EQ(run.trace.back(),
-              (Snapshot{"Source: pdflatex-4-pages.pdf", "Status: Completed.", 1, "Done", true}));
+              (Snapshot{"Source: report.pdf", "Status: Completed.", 1, "Done", true}));
     // One probe, then one open for each page.
     EXPECT_EQ(run.viewerOpens, 4 + 1);
     EXPECT_EQ(run.runYields, 1 + 4 + 1);
-    const std::vector<std::string> pages = {"pdflatex-4-pages-1.jpg", "pdflatex-4-pages-2.jpg",
-                                            "pdflatex-4-pages-3.jpg", "pdflatex-4-pages-4.jpg"};
+    const std::vector<std::string> pages = {"report-1.jpg", "report-2.jpg", "report-3.jpg",
+                                            "report-4.jpg"};
     EXPECT_EQ(OutputFiles(), pages);
     std::vector<QImage> images;
-    for (const std::string& page : pages) {
-        images.push_back(ReadJpeg(out + "/" + page));
-        EXPECT_FALSE(images.back().isNull()) << page;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i]);
+        images.push_back(ReadJpeg(out + "/" + pages[i]));
+        const auto [width, height] = testsupport::kMixedPageSizes[i];
+        EXPECT_EQ(images.back().size(), QSize(width, height)) << "each page at its size and turn";
     }
-    EXPECT_NE(images[0], images[1]) << "each file holds its own page";
+    EXPECT_NE(images[0], images[3]) << "each file holds its own page";
+}
+
+TEST_F(ConversionRunTest, RealDocumentsAreConvertedPageByPage) {
+    SKIP_WITHOUT_CORPUS();
+    List({CorpusDocument("minimal-document.pdf"), CorpusDocument("pdflatex-4-pages.pdf"),
+          CorpusDocument("google-doc-document.pdf"),
+          CorpusDocument("libreoffice-writer-password.pdf")});
+
+    const RunRecord run = RunConversion(owner, lvPhoto);
+
+    EXPECT_EQ(run.trace.back(), (Snapshot{"Source: libreoffice-writer-password.pdf",
+                                          "Status: Completed.", 4, "Done", true}));
+    const std::vector<std::string> files = {"google-doc-document.jpg", "minimal-document.jpg",
+                                            "pdflatex-4-pages-1.jpg",  "pdflatex-4-pages-2.jpg",
+                                            "pdflatex-4-pages-3.jpg",  "pdflatex-4-pages-4.jpg"};
+    EXPECT_EQ(OutputFiles(), files);
+    for (const std::string& file : files) {
+        EXPECT_FALSE(ReadJpeg(out + "/" + file).isNull()) << file;
+    }
+    EXPECT_NE(ReadJpeg(out + "/pdflatex-4-pages-1.jpg"), ReadJpeg(out + "/pdflatex-4-pages-2.jpg"));
+    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
 }
 
 TEST_F(ConversionRunTest, DocumentsThatDoNotOpenAreReportedAndTheRunCompletes) {
     const std::string notPdf = temp.file("notes.pdf");
     testsupport::WriteFile(notPdf, "plain text, not a PDF\n");
-    List({temp.file("missing.pdf"), notPdf, Corpus("libreoffice-writer-password.pdf")});
+    const std::string locked =
+        WritePdf("locked.pdf", testsupport::MakeEncryptedPdf(testsupport::MixedPages(), "secret"));
+    const std::string damaged = WritePdf(
+        "damaged.pdf",
+        testsupport::BreakXrefAndPageTree(testsupport::MakeRichPdf(testsupport::MixedPages())));
+    List({temp.file("missing.pdf"), notPdf, locked, damaged});
 
     const RunRecord run = RunConversion(owner, lvPhoto);
 
@@ -124,9 +152,11 @@ TEST_F(ConversionRunTest, DocumentsThatDoNotOpenAreReportedAndTheRunCompletes) {
         {"Source: missing.pdf", failed, 0, "Cancel", true},
         {"Source: notes.pdf", "Status: Reading PDF...", 0, "Cancel", true},
         {"Source: notes.pdf", failed, 1, "Cancel", true},
-        {"Source: libreoffice-writer-password.pdf", "Status: Reading PDF...", 1, "Cancel", true},
-        {"Source: libreoffice-writer-password.pdf", failed, 2, "Cancel", true},
-        {"Source: libreoffice-writer-password.pdf", "Status: Completed.", 3, "Done", true},
+        {"Source: locked.pdf", "Status: Reading PDF...", 1, "Cancel", true},
+        {"Source: locked.pdf", failed, 2, "Cancel", true},
+        {"Source: damaged.pdf", "Status: Reading PDF...", 2, "Cancel", true},
+        {"Source: damaged.pdf", failed, 3, "Cancel", true},
+        {"Source: damaged.pdf", "Status: Completed.", 4, "Done", true},
     };
     EXPECT_EQ(run.trace, expected);
     EXPECT_TRUE(OutputFiles().empty());
@@ -144,24 +174,22 @@ void PrintTo(const CancelCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-const std::string kFirst = "Source: minimal-document.pdf";
-const std::string kSecond = "Source: pdflatex-4-pages.pdf";
-const std::string kThird = "Source: google-doc-document.pdf";
-const std::vector<std::string> kFirstTwoDocuments = {
-    "minimal-document.jpg", "pdflatex-4-pages-1.jpg", "pdflatex-4-pages-2.jpg",
-    "pdflatex-4-pages-3.jpg", "pdflatex-4-pages-4.jpg"};
+const std::string kFirst = "Source: memo.pdf";
+const std::string kSecond = "Source: report.pdf";
+const std::string kThird = "Source: letter.pdf";
+const std::vector<std::string> kFirstTwoDocuments = {"memo.jpg", "report-1.jpg", "report-2.jpg",
+                                                     "report-3.jpg", "report-4.jpg"};
 
 std::vector<std::string> AllThreeDocuments() {
     std::vector<std::string> files = kFirstTwoDocuments;
-    files.insert(files.begin(), "google-doc-document.jpg");
+    files.insert(files.begin(), "letter.jpg");
     return files;
 }
 
 class CancelTest : public ConversionRunTest, public testing::WithParamInterface<CancelCase> {};
 
 TEST_P(CancelTest, RunStopsAfterTheDocumentInHand) {
-    List({Corpus("minimal-document.pdf"), Corpus("pdflatex-4-pages.pdf"),
-          Corpus("google-doc-document.pdf")});
+    List({WriteOnePage("memo.pdf"), WriteFourPages("report.pdf"), WriteOnePage("letter.pdf")});
     bool pressed = false;
     std::string statusAfterPress;
     bool enabledAfterPress = true;
@@ -195,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Kept until the run's first check, after the first document.
         CancelCase{"BeforeTheRunBegins",
                    [](const Snapshot& s) { return s.source == "Source PDF:" && s.enabled; },
-                   {"minimal-document.jpg"},
+                   {"memo.jpg"},
                    0},
         CancelCase{"WhileTheSecondDocumentIsInHand",
                    [](const Snapshot& s) { return s.source == kSecond; }, kFirstTwoDocuments, 1},
@@ -227,7 +255,7 @@ TEST_P(UnusableOutputFolderTest, RunReportsItAndWritesNothing) {
     const std::string plainFile = temp.file("taken");
     testsupport::WriteFile(plainFile, "keep me");
     SetOutputFolder(folder);
-    List({Corpus("minimal-document.pdf")});
+    List({WriteOnePage("memo.pdf")});
 
     const RunRecord run = RunConversion(owner, lvPhoto);
 

@@ -8,6 +8,7 @@
 #include "TestJpeg.h"
 #include "TestPdf.h"
 #include "conversion/frmProgress.h"
+#include "support/OrdinaryUser.h"
 
 #include <QEvent>
 #include <QImage>
@@ -17,17 +18,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
-
-#if __has_include("support/OrdinaryUser.h")
-#include "support/OrdinaryUser.h"
-#else
-#include <unistd.h>
-// Permissions do not hold for root; the shared helper runs such a test as an ordinary user.
-#define RUN_AS_ORDINARY_USER()                                                                     \
-    if (geteuid() == 0) {                                                                          \
-        GTEST_SKIP() << "permissions do not hold for root";                                        \
-    }
-#endif
 
 namespace fs = std::filesystem;
 using testsupport::ConversionRunTest;

@@ -3,6 +3,7 @@
 #include "TestJpeg.h"
 #include "TestPdf.h"
 #include "imaging/GdViewer.h"
+#include "support/Corpus.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kCorpus = VELMORA_CORPUS_DIR;
 
 TEST(OutputNamingTest, NamesTheOutputFile) {
     struct Case {
@@ -214,9 +213,41 @@ void ConvertDocument(imaging::GdViewer& viewer, imaging::Imaging& Imaging1, cons
     }
 }
 
+TEST_F(SaveJPGTest, ConvertsEveryPageOfADocument) {
+    const std::string report = folder.file("report.pdf");
+    const std::string memo = folder.file("memo.pdf");
+    testsupport::WriteFile(report, testsupport::MakeRichPdf(testsupport::MixedPages()));
+    testsupport::WriteFile(memo, testsupport::MakeRichPdf({testsupport::MixedPages().front()}));
+    ConvertDocument(viewer, Imaging1, options, report);
+    ConvertDocument(viewer, Imaging1, options, memo);
+    Imaging1.ReleaseImage();
+    viewer.CloseDocument();
+    viewer.Clear();
+
+    const std::vector<std::pair<std::string, QSize>> expected = {
+        {"memo.jpg", {910, 1287}},    {"report-1.jpg", {910, 1287}}, {"report-2.jpg", {1210, 935}},
+        {"report-3.jpg", {550, 880}}, {"report-4.jpg", {1287, 910}},
+    };
+    std::vector<std::string> names;
+    for (const auto& [name, size] : expected) {
+        SCOPED_TRACE(name);
+        names.push_back(name);
+        const QImage jpeg = testsupport::ReadJpeg(output() + "/" + name);
+        ASSERT_FALSE(jpeg.isNull());
+        EXPECT_EQ(jpeg.size(), size);
+        EXPECT_EQ(jpeg.format(), QImage::Format_RGB32);
+        EXPECT_NEAR(testsupport::HorizontalDpi(jpeg), 110, 0.1);
+    }
+    EXPECT_EQ(OutputFiles(), names);
+    // The one-page document is the report's first page alone.
+    EXPECT_EQ(testsupport::ReadFile(output() + "/report-1.jpg"),
+              testsupport::ReadFile(output() + "/memo.jpg"));
+}
+
 TEST_F(SaveJPGTest, ConvertsEveryPageOfRealDocuments) {
-    ConvertDocument(viewer, Imaging1, options, kCorpus + "/pdflatex-4-pages.pdf");
-    ConvertDocument(viewer, Imaging1, options, kCorpus + "/minimal-document.pdf");
+    SKIP_WITHOUT_CORPUS();
+    ConvertDocument(viewer, Imaging1, options, testsupport::CorpusDocument("pdflatex-4-pages.pdf"));
+    ConvertDocument(viewer, Imaging1, options, testsupport::CorpusDocument("minimal-document.pdf"));
     Imaging1.ReleaseImage();
     viewer.CloseDocument();
     viewer.Clear();

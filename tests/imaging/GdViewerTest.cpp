@@ -4,35 +4,79 @@
 #include "imaging/ImageTable.h"
 #include "imaging/Imaging.h"
 #include "imaging/ImagingError.h"
+#include "support/Corpus.h"
 #include "support/TempFolder.h"
 
 #include <QImage>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utility>
 
 using imaging::GdViewer;
 using imaging::ImagingError;
+using testsupport::CorpusDocument;
+using testsupport::DrawImage;
+using testsupport::DrawText;
 using testsupport::MakePdf;
+using testsupport::MakeRichPdf;
 using testsupport::TestPage;
 
 namespace {
-
-const std::string kCorpus = VELMORA_CORPUS_DIR;
 
 struct Pixel {
     int red, green, blue;
     bool operator==(const Pixel&) const = default;
 };
 
+void PrintTo(const Pixel& pixel, std::ostream* out) {
+    *out << "(" << pixel.red << ", " << pixel.green << ", " << pixel.blue << ")";
+}
+
+// Whether `pixel` is within a small distance of `expected` in every colour.
+testing::AssertionResult Near(const Pixel& pixel, const Pixel& expected) {
+    const int tolerance = 8;
+    if (std::abs(pixel.red - expected.red) <= tolerance &&
+        std::abs(pixel.green - expected.green) <= tolerance &&
+        std::abs(pixel.blue - expected.blue) <= tolerance) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << testing::PrintToString(pixel) << " is not near " << testing::PrintToString(expected);
+}
+
+const Pixel kWhite{255, 255, 255};
+const Pixel kBlack{0, 0, 0};
+
 class GdViewerTest : public testing::Test {
 protected:
     std::string WritePdf(const std::string& name, const std::vector<TestPage>& pages) {
+        return WriteDocument(name, MakePdf(pages));
+    }
+
+    std::string WriteDocument(const std::string& name, const std::string& content) {
         const std::string path = folder.file(name);
-        testsupport::WriteFile(path, MakePdf(pages));
+        testsupport::WriteFile(path, content);
         return path;
+    }
+
+    // Opens each document after a good one and expects it refused, leaving no page to show.
+    void ExpectRefused(const std::vector<std::string>& documents) {
+        const std::string good = WriteDocument("good.pdf", MakeRichPdf(testsupport::MixedPages()));
+        for (const std::string& path : documents) {
+            SCOPED_TRACE(path);
+            viewer.OpenFile(good);
+            ASSERT_EQ(viewer.Status(), 0);
+
+            EXPECT_NO_THROW(viewer.OpenFile(path));
+            EXPECT_NE(viewer.Status(), 0);
+            EXPECT_EQ(viewer.PageCount(), 0);
+            EXPECT_THROW(viewer.ImageHandle(), ImagingError);
+            EXPECT_THROW(viewer.ShowPage(1), ImagingError);
+        }
     }
 
     // The image of the viewer's current page, as the handle gives it.
@@ -51,7 +95,22 @@ protected:
     GdViewer viewer;
 };
 
+TEST_F(GdViewerTest, CountsThePagesOfDocuments) {
+    const std::vector<std::pair<std::string, int>> documents = {
+        {WritePdf("one.pdf", {{}}), 1},
+        {WriteDocument("mixed.pdf", MakeRichPdf(testsupport::MixedPages())), 4},
+        {WritePdf("long.pdf", std::vector<TestPage>(117)), 117},
+    };
+    for (const auto& [path, pages] : documents) {
+        SCOPED_TRACE(path);
+        viewer.OpenFile(path);
+        EXPECT_EQ(viewer.Status(), 0);
+        EXPECT_EQ(viewer.PageCount(), pages);
+    }
+}
+
 TEST_F(GdViewerTest, CountsThePagesOfRealDocuments) {
+    SKIP_WITHOUT_CORPUS();
     const std::array<std::pair<const char*, int>, 4> documents = {{
         {"minimal-document.pdf", 1},
         {"pdflatex-4-pages.pdf", 4},
@@ -60,7 +119,7 @@ TEST_F(GdViewerTest, CountsThePagesOfRealDocuments) {
     }};
     for (const auto& [name, pages] : documents) {
         SCOPED_TRACE(name);
-        viewer.OpenFile(kCorpus + "/" + name);
+        viewer.OpenFile(CorpusDocument(name));
         EXPECT_EQ(viewer.Status(), 0);
         EXPECT_EQ(viewer.PageCount(), pages);
     }
@@ -81,8 +140,66 @@ TEST_F(GdViewerTest, RendersALetterPageAt110DpiOntoWhite) {
     EXPECT_EQ(PixelAt(bitmap, 306, 700), (Pixel{255, 255, 255}));
 }
 
+TEST_F(GdViewerTest, RendersGreyAndColourImages) {
+    // On a US Letter page: the colour image in the square from (72, 72) to (360, 360) points,
+    // the grey one from (72, 432) to (360, 576).
+    viewer.OpenFile(WriteDocument(
+        "images.pdf", MakeRichPdf({{.content = DrawImage("Colour", 72, 72, 288, 288) +
+                                               DrawImage("Grey", 72, 432, 288, 144)}})));
+    ASSERT_EQ(viewer.Status(), 0);
+    const imaging::Bitmap bitmap = ShownBitmap();
+
+    // The middles of the quarters, in pixels from the top left at 110 dpi.
+    EXPECT_TRUE(Near(PixelAt(bitmap, 220, 770), {255, 0, 0}));
+    EXPECT_TRUE(Near(PixelAt(bitmap, 440, 770), {0, 255, 0}));
+    EXPECT_TRUE(Near(PixelAt(bitmap, 220, 990), {0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(bitmap, 440, 990), kWhite));
+    // The middles of the grey image's halves.
+    const int dark = testsupport::kDarkGrey;
+    const int light = testsupport::kLightGrey;
+    EXPECT_TRUE(Near(PixelAt(bitmap, 220, 440), {dark, dark, dark}));
+    EXPECT_TRUE(Near(PixelAt(bitmap, 440, 440), {light, light, light}));
+    EXPECT_TRUE(Near(PixelAt(bitmap, 700, 440), kWhite));
+}
+
+TEST_F(GdViewerTest, RendersTextInTheFontEmbeddedInTheDocument) {
+    // At 144 points from (72, 432), each "A" of the embedded font is a square of 115.2 points,
+    // the second 144 points to the right of the first.
+    viewer.OpenFile(
+        WriteDocument("text.pdf", MakeRichPdf({{.content = DrawText("AA", 144, 72, 432)}})));
+    ASSERT_EQ(viewer.Status(), 0);
+    const imaging::Bitmap bitmap = ShownBitmap();
+
+    // Pixels from the top left at 110 dpi: the first square spans x 110 to 286 and y 374 to 550,
+    // the second x 330 to 506.
+    const std::vector<std::pair<int, int>> inside = {{198, 462}, {120, 384}, {276, 384},
+                                                     {120, 540}, {276, 540}, {418, 462}};
+    for (const auto& [x, y] : inside) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_TRUE(Near(PixelAt(bitmap, x, y), kBlack));
+    }
+    const std::vector<std::pair<int, int>> outside = {{308, 462}, {198, 360}, {198, 564}};
+    for (const auto& [x, y] : outside) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_TRUE(Near(PixelAt(bitmap, x, y), kWhite));
+    }
+}
+
+TEST_F(GdViewerTest, RendersEachPageAtItsOwnSizeAndTurn) {
+    viewer.OpenFile(WriteDocument("mixed.pdf", MakeRichPdf(testsupport::MixedPages())));
+    ASSERT_EQ(viewer.Status(), 0);
+    ASSERT_EQ(viewer.PageCount(), 4);
+    for (int page = 1; page <= 4; ++page) {
+        SCOPED_TRACE(page);
+        viewer.ShowPage(page);
+        const imaging::Bitmap bitmap = ShownBitmap();
+        EXPECT_EQ(std::pair(bitmap.width, bitmap.height), testsupport::kMixedPageSizes[page - 1]);
+    }
+}
+
 TEST_F(GdViewerTest, RendersARealLetterPageAt110Dpi) {
-    viewer.OpenFile(kCorpus + "/cmyk-image.pdf");
+    SKIP_WITHOUT_CORPUS();
+    viewer.OpenFile(CorpusDocument("cmyk-image.pdf"));
     ASSERT_EQ(viewer.Status(), 0);
     const imaging::Bitmap bitmap = ShownBitmap();
     EXPECT_EQ(bitmap.width, 935);
@@ -115,7 +232,8 @@ TEST_F(GdViewerTest, HonoursThePageRotation) {
 }
 
 TEST_F(GdViewerTest, HonoursTheRotationOfARealDocument) {
-    viewer.OpenFile(kCorpus + "/habibi-rotated.pdf");
+    SKIP_WITHOUT_CORPUS();
+    viewer.OpenFile(CorpusDocument("habibi-rotated.pdf"));
     ASSERT_EQ(viewer.Status(), 0);
     imaging::Bitmap bitmap = ShownBitmap();
     EXPECT_EQ(bitmap.width, 1287);
@@ -127,38 +245,50 @@ TEST_F(GdViewerTest, HonoursTheRotationOfARealDocument) {
 }
 
 TEST_F(GdViewerTest, BadDocumentsGiveAStatusAndNoPages) {
-    const std::string real = testsupport::ReadFile(kCorpus + "/minimal-document.pdf");
-    testsupport::WriteFile(folder.file("empty.pdf"), "");
-    testsupport::WriteFile(folder.file("text.pdf"), "This is no PDF at all.\n");
-    testsupport::WriteFile(folder.file("truncated.pdf"), real.substr(0, real.size() / 4));
-    testsupport::WriteFile(folder.file("nopages.pdf"), MakePdf({}));
+    const std::string whole = MakeRichPdf(testsupport::MixedPages());
     QImage picture(20, 20, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(QString::fromStdString(folder.file("picture.pdf")), "PNG"));
     std::filesystem::create_directory(folder.file("folder.pdf"));
 
-    const std::array<std::string, 9> documents = {
+    ExpectRefused({
         folder.file("missing.pdf"),
-        folder.file("empty.pdf"),
-        folder.file("text.pdf"),
-        folder.file("truncated.pdf"),
-        folder.file("nopages.pdf"),
+        WriteDocument("empty.pdf", ""),
+        WriteDocument("text.pdf", "This is no PDF at all.\n"),
+        WriteDocument("quarter.pdf", whole.substr(0, whole.size() / 4)),
+        WriteDocument("half.pdf", whole.substr(0, whole.size() / 2)),
+        WriteDocument("no-end.pdf", whole.substr(0, whole.rfind("/Type /Catalog"))),
+        WriteDocument("broken.pdf", testsupport::BreakXrefAndPageTree(whole)),
+        WriteDocument("locked.pdf",
+                      testsupport::MakeEncryptedPdf(testsupport::MixedPages(), "secret")),
+        WritePdf("nopages.pdf", {}),
         folder.file("picture.pdf"),
         folder.file("folder.pdf"),
-        kCorpus + "/unreadablemetadata.pdf",
-        kCorpus + "/libreoffice-writer-password.pdf",
-    };
-    for (const std::string& path : documents) {
-        SCOPED_TRACE(path);
-        viewer.OpenFile(kCorpus + "/minimal-document.pdf");
-        ASSERT_EQ(viewer.Status(), 0);
+    });
+}
 
-        EXPECT_NO_THROW(viewer.OpenFile(path));
-        EXPECT_NE(viewer.Status(), 0);
-        EXPECT_EQ(viewer.PageCount(), 0);
-        EXPECT_THROW(viewer.ImageHandle(), ImagingError);
-        EXPECT_THROW(viewer.ShowPage(1), ImagingError);
-    }
+TEST_F(GdViewerTest, BadRealDocumentsGiveAStatusAndNoPages) {
+    SKIP_WITHOUT_CORPUS();
+    const std::string real = testsupport::ReadFile(CorpusDocument("minimal-document.pdf"));
+    ExpectRefused({
+        WriteDocument("truncated.pdf", real.substr(0, real.size() / 4)),
+        CorpusDocument("unreadablemetadata.pdf"),
+        CorpusDocument("libreoffice-writer-password.pdf"),
+    });
+}
+
+// The same encrypted document opens when it has no open password and is refused when it has
+// one, so it is the password that keeps it shut.
+TEST_F(GdViewerTest, AnOpenPasswordKeepsAnEncryptedDocumentShut) {
+    const std::vector<TestPage> pages = {
+        {.content = DrawImage("Colour", 72, 72, 288, 288) + DrawText("A", 144, 72, 432)}};
+    viewer.OpenFile(WriteDocument("open.pdf", testsupport::MakeEncryptedPdf(pages, "")));
+    ASSERT_EQ(viewer.Status(), 0);
+    const imaging::Bitmap bitmap = ShownBitmap();
+    EXPECT_TRUE(Near(PixelAt(bitmap, 220, 770), {255, 0, 0}));
+    EXPECT_TRUE(Near(PixelAt(bitmap, 198, 462), kBlack));
+
+    ExpectRefused({WriteDocument("locked.pdf", testsupport::MakeEncryptedPdf(pages, "secret"))});
 }
 
 TEST_F(GdViewerTest, ANamedPipeIsNoDocumentAndIsNotWaitedFor) {
@@ -170,12 +300,25 @@ TEST_F(GdViewerTest, ANamedPipeIsNoDocumentAndIsNotWaitedFor) {
 }
 
 TEST_F(GdViewerTest, PrintsNothingOfMuPDFsOwnOnABadDocument) {
-    const std::string real = testsupport::ReadFile(kCorpus + "/minimal-document.pdf");
-    testsupport::WriteFile(folder.file("truncated.pdf"), real.substr(0, real.size() / 2));
+    const std::string whole = MakeRichPdf(testsupport::MixedPages());
+    const std::string broken =
+        WriteDocument("broken.pdf", testsupport::BreakXrefAndPageTree(whole));
+    const std::string truncated = WriteDocument("truncated.pdf", whole.substr(0, whole.size() / 2));
 
     testing::internal::CaptureStderr();
-    viewer.OpenFile(kCorpus + "/unreadablemetadata.pdf");
-    viewer.OpenFile(folder.file("truncated.pdf"));
+    viewer.OpenFile(broken);
+    viewer.OpenFile(truncated);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(GdViewerTest, PrintsNothingOfMuPDFsOwnOnABadRealDocument) {
+    SKIP_WITHOUT_CORPUS();
+    const std::string real = testsupport::ReadFile(CorpusDocument("minimal-document.pdf"));
+    const std::string truncated = WriteDocument("truncated.pdf", real.substr(0, real.size() / 2));
+
+    testing::internal::CaptureStderr();
+    viewer.OpenFile(CorpusDocument("unreadablemetadata.pdf"));
+    viewer.OpenFile(truncated);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "RunWatcher.h"
+#include "TestPdf.h"
 #include "support/ModalDriver.h"
 
 #include <QImageReader>
@@ -16,14 +17,16 @@ namespace {
 
 using ConvertTest = MainWindowFixture;
 
-QString Corpus(const char* name) {
-    return QString(VELMORA_CORPUS_DIR) + "/" + name;
-}
-
 TEST_F(ConvertTest, ConvertWritesEveryPageAndDoneReturnsToTheMainWindow) {
+    const testsupport::TempFolder documents;
+    const std::string report = documents.file("report.pdf");
+    const std::string memo = documents.file("memo.pdf");
+    testsupport::WriteFile(report, testsupport::MakeRichPdf(testsupport::MixedPages()));
+    testsupport::WriteFile(memo, testsupport::MakeRichPdf({testsupport::MixedPages().front()}));
+    const QStringList listed = {QString::fromStdString(report), QString::fromStdString(memo)};
     const std::string out = config.file("out");
     frmSettings::instance().txtOutputFolder->setText(QString::fromStdString(out));
-    FillList({Corpus("pdflatex-4-pages.pdf"), Corpus("minimal-document.pdf")});
+    FillList(listed);
     window->lvPhoto->setCurrentRow(0);
 
     testsupport::RunWatcher watcher(*window);
@@ -31,18 +34,20 @@ TEST_F(ConvertTest, ConvertWritesEveryPageAndDoneReturnsToTheMainWindow) {
 
     ASSERT_TRUE(watcher.record.ended);
     EXPECT_EQ(watcher.record.trace.back().status, "Status: Completed.");
-    for (const char* name :
-         {"pdflatex-4-pages-1.jpg", "pdflatex-4-pages-2.jpg", "pdflatex-4-pages-3.jpg",
-          "pdflatex-4-pages-4.jpg", "minimal-document.jpg"}) {
+    // Each page at its size and turn, at 110 dpi.
+    const std::vector<std::pair<const char*, QSize>> files = {
+        {"report-1.jpg", {910, 1287}}, {"report-2.jpg", {1210, 935}}, {"report-3.jpg", {550, 880}},
+        {"report-4.jpg", {1287, 910}}, {"memo.jpg", {910, 1287}},
+    };
+    for (const auto& [name, size] : files) {
         SCOPED_TRACE(name);
         QImageReader reader(QString::fromStdString(out + "/" + name));
         EXPECT_EQ(reader.format(), "jpeg");
-        EXPECT_EQ(reader.size(), QSize(910, 1287)); // A4 at 110 dpi
+        EXPECT_EQ(reader.size(), size);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 5);
     EXPECT_EQ(handedOver, (decltype(handedOver){{"open", out}}));
-    EXPECT_EQ(ListEntries(),
-              QStringList({Corpus("pdflatex-4-pages.pdf"), Corpus("minimal-document.pdf")}));
+    EXPECT_EQ(ListEntries(), listed);
     EXPECT_EQ(SelectedIndex(), 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -1,8 +1,10 @@
-// Runs every test inside one QApplication on the offscreen platform, and fails a test that
-// leaves a top-level window behind.
+// Runs every test inside one QApplication, with folders of the test's own for everything a test
+// may write, and fails a test that leaves a top-level window behind.
+#include "OrdinaryUser.h"
+#include "TestEnvironment.h"
+
 #include <QApplication>
 #include <QWidget>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,14 +23,26 @@ class LeftoverWindowCheck : public testing::EmptyTestEventListener {
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+int RunTests(int argc, char** argv) {
+    testsupport::ChooseDisplay();
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new LeftoverWindowCheck);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A child that ran no test (a filter that matched nothing) proves nothing.
+    if (testsupport::IsOrdinaryUserChild() &&
+        testing::UnitTest::GetInstance()->test_to_run_count() != 1) {
+        return 4;
+    }
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testsupport::DropToOrdinaryUserIfAsked();
+    const testsupport::PrivateFolders folders;
+    return RunTests(argc, argv);
 }
