@@ -87,11 +87,21 @@ Image RenderAhead::Page(const std::shared_ptr<const PdfFile>& file, int pageCoun
     }
     pageWaiting_.notify_all();
 
+    // The caller's events are handled while it waits; should one of them drop the page, the
+    // wait ends.
+    Slots::iterator wanted;
     WaitAnswering(
-        lock, pageRendered_, [&] { return slots_.at(page).state == Slot::State::Rendered; },
+        lock, pageRendered_,
+        [&] {
+            wanted = slots_.find(page);
+            return wanted == slots_.end() || wanted->second.state == Slot::State::Rendered;
+        },
         whileWaiting);
-    Slot slot = std::move(slots_.at(page));
-    slots_.erase(page);
+    if (wanted == slots_.end()) {
+        throw ImagingError("the page was dropped while it was awaited");
+    }
+    Slot slot = std::move(wanted->second);
+    slots_.erase(wanted);
     lock.unlock();
     if (!slot.image) {
         throw ImagingError(slot.error);

@@ -29,10 +29,10 @@ struct RenderSettings {
 };
 
 // Renders the pages of a PDF file on worker threads, each with a MuPDF context of its own and
-// its own document opened from the file. Asked for a page, it also starts on the pages after
-// it, so that they are ready by the time they are asked for; it holds at most `pagesAhead`
-// pages, rendered, being rendered or waiting, at a time. It renders only: what becomes of a
-// page is up to the caller.
+// its own document opened from the file, each page within the page time limit (PageWorker). Asked
+// for a page, it also starts on the pages after it, so that they are ready by the time they are
+// asked for; it holds at most `pagesAhead` pages, rendered, being rendered or waiting, at a time.
+// It renders only: what becomes of a page is up to the caller.
 class RenderAhead {
 public:
     // Starts `workers` threads. Throws ImagingError when MuPDF cannot set up their contexts.
