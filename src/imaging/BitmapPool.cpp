@@ -1,19 +1,27 @@
 #include "BitmapPool.h"
 
+#include <algorithm>
+
 namespace imaging {
 
-std::shared_ptr<BitmapPool> BitmapPool::Create(std::size_t buffersKept) {
-    return std::shared_ptr<BitmapPool>(new BitmapPool(buffersKept));
+std::shared_ptr<BitmapPool> BitmapPool::Create(std::size_t bytesKept) {
+    return std::shared_ptr<BitmapPool>(new BitmapPool(bytesKept));
 }
 
-std::vector<unsigned char> BitmapPool::Take() {
+std::vector<unsigned char> BitmapPool::Take(std::size_t bytes) {
     const std::lock_guard lock(mutex_);
     if (buffers_.empty()) {
         return {};
     }
-    std::vector<unsigned char> buffer = std::move(buffers_.back());
-    buffers_.pop_back();
-    return buffer;
+    auto buffer = std::find_if(buffers_.begin(), buffers_.end(),
+                               [&](const auto& kept) { return kept.capacity() >= bytes; });
+    if (buffer == buffers_.end()) {
+        buffer = buffers_.end() - 1;
+    }
+    std::vector<unsigned char> taken = std::move(*buffer);
+    buffers_.erase(buffer);
+    bytes_ -= taken.capacity();
+    return taken;
 }
 
 std::shared_ptr<const Bitmap> BitmapPool::Share(Bitmap bitmap) {
@@ -30,7 +38,8 @@ std::shared_ptr<const Bitmap> BitmapPool::Share(Bitmap bitmap) {
 
 void BitmapPool::GiveBack(std::vector<unsigned char> samples) {
     const std::lock_guard lock(mutex_);
-    if (buffers_.size() < buffersKept_) {
+    if (bytes_ + samples.capacity() <= bytesKept_) {
+        bytes_ += samples.capacity();
         buffers_.push_back(std::move(samples));
     }
 }

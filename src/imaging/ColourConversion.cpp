@@ -1,7 +1,5 @@
 #include "ColourConversion.h"
 
-#include <cstddef>
-
 namespace imaging {
 
 namespace {
@@ -19,17 +17,30 @@ Bitmap WithComponents(const Bitmap& bitmap, int components) {
 
 } // namespace
 
+void RgbToGray(const unsigned char* rgb, unsigned char* gray, std::size_t pixels) {
+    for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+        const unsigned red = rgb[pixel * 3];
+        const unsigned green = rgb[pixel * 3 + 1];
+        const unsigned blue = rgb[pixel * 3 + 2];
+        // The weights in 1/256ths add up to 256, so white stays 255.
+        gray[pixel] = static_cast<unsigned char>((77 * red + 150 * green + 29 * blue + 128) >> 8);
+    }
+}
+
+void GrayToRgb(const unsigned char* gray, unsigned char* rgb, std::size_t pixels) {
+    for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+        rgb[pixel * 3] = gray[pixel];
+        rgb[pixel * 3 + 1] = gray[pixel];
+        rgb[pixel * 3 + 2] = gray[pixel];
+    }
+}
+
 Bitmap ToRgb(const Bitmap& bitmap) {
     if (bitmap.components == 3) {
         return bitmap;
     }
     Bitmap result = WithComponents(bitmap, 3);
-    for (std::size_t pixel = 0; pixel < bitmap.samples.size(); ++pixel) {
-        const unsigned char gray = bitmap.samples[pixel];
-        result.samples[pixel * 3] = gray;
-        result.samples[pixel * 3 + 1] = gray;
-        result.samples[pixel * 3 + 2] = gray;
-    }
+    GrayToRgb(bitmap.samples.data(), result.samples.data(), bitmap.samples.size());
     return result;
 }
 
@@ -38,14 +49,20 @@ Bitmap ToGray(const Bitmap& bitmap) {
         return bitmap;
     }
     Bitmap result = WithComponents(bitmap, 1);
-    for (std::size_t pixel = 0; pixel < result.samples.size(); ++pixel) {
-        const unsigned red = bitmap.samples[pixel * 3];
-        const unsigned green = bitmap.samples[pixel * 3 + 1];
-        const unsigned blue = bitmap.samples[pixel * 3 + 2];
-        // The weights in 1/256ths add up to 256, so white stays 255.
-        result.samples[pixel] =
-            static_cast<unsigned char>((77 * red + 150 * green + 29 * blue + 128) >> 8);
-    }
+    RgbToGray(bitmap.samples.data(), result.samples.data(), result.samples.size());
+    return result;
+}
+
+PageDrawing ToRgb(const PageDrawing& drawing) {
+    PageDrawing result = drawing;
+    result.components = 3;
+    return result;
+}
+
+PageDrawing ToGray(const PageDrawing& drawing) {
+    PageDrawing result = drawing;
+    result.grayed = true;
+    result.components = 1;
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ImageTable.h"
 #include "ImagingError.h"
+#include "MemoryBudget.h"
 #include "MupdfContext.h"
 #include "OperationStatus.h"
 #include "PdfDocument.h"
@@ -16,8 +17,7 @@ namespace imaging {
 namespace {
 
 // Pages rendered ahead beyond one for each worker: enough that a worker finds a page to render
-// while the caller takes the pages already rendered, few enough to keep memory low (a page at
-// 110 dpi takes about 3.5 MB).
+// while the caller takes the pages already rendered; their memory is bounded on its own.
 constexpr int kExtraPagesAhead = 2;
 
 // The viewer's own document is only counted; its pages are rendered by the workers.
@@ -62,7 +62,10 @@ struct GdViewer::State {
     Image Render(const RenderSettings& settings) {
         if (!renderer) {
             const unsigned workers = ProcessorCount();
-            renderer.emplace(workers, static_cast<int>(workers) + kExtraPagesAhead);
+            const MemoryBudget& budget = MemoryBudget::ThisMachine();
+            renderer.emplace(workers, AheadLimits{static_cast<int>(workers) + kExtraPagesAhead,
+                                                  budget.pagesAhead, budget.largestWholePage,
+                                                  budget.keptBuffers, budget.band});
         }
         return renderer->Page(cached->file, cached->document.PageCount(), settings, currentPage,
                               whileWaiting);

@@ -39,9 +39,10 @@ public:
     // page the document does not have.
     void ShowPage(std::int32_t page);
     // A handle to the current page's image, for Imaging::TakeImage, valid until another page
-    // is shown, another document is opened or Clear() is called. Throws ImagingError when no
-    // page can be rendered, among others for a page whose image would be too large or whose
-    // drawing passed the page time limit (PageTimeLimit.h).
+    // is shown, another document is opened or Clear() is called. A page too large to be held
+    // whole is drawn band by band only when it is saved. Throws ImagingError when no page can
+    // be rendered, among others for a page whose image would be wider or taller than a JPEG
+    // file can be, or whose drawing passed the page time limit (PageTimeLimit.h).
     std::int32_t ImageHandle();
     // 0 when the last operation succeeded.
     std::int32_t Status() const;

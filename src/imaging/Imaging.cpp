@@ -3,7 +3,8 @@
 #include "ColourConversion.h"
 #include "ImageTable.h"
 #include "ImagingError.h"
-#include "JpegEncoder.h"
+#include "JpegWriter.h"
+#include "MemoryBudget.h"
 #include "OperationStatus.h"
 #include "Processors.h"
 #include "SaveQueue.h"
@@ -33,19 +34,20 @@ std::uint16_t JfifDensity(float dpi) {
 
 struct Imaging::State {
     explicit State(JpegWriting writing) {
+        const MemoryBudget& budget = MemoryBudget::ThisMachine();
         if (writing == JpegWriting::InBackground) {
             // A pending save holds a page image; one for each worker keeps them all busy.
             const unsigned workers = ProcessorCount();
-            background.emplace(workers, workers);
+            background.emplace(workers, workers, budget.pendingSaves, budget.band);
         } else {
-            encoder.emplace();
+            writer.emplace(budget.band);
         }
     }
 
     std::optional<Image> current;
     std::int32_t status = kStatusOk;
     // One of the two, by the way of writing.
-    std::optional<JpegEncoder> encoder;
+    std::optional<JpegWriter> writer;
     std::optional<SaveQueue> background;
     WhileWaiting whileWaiting;
 
@@ -119,30 +121,40 @@ void Imaging::SetVerticalResolution(float& dpi) {
 void Imaging::ConvertTo24BppRGB() {
     const StatusUpdate update(state_->status);
     Image& image = state_->Current();
-    if (image.bitmap->components != 3) {
+    if (image.components() == 3) {
+        return;
+    }
+    if (image.bitmap) {
         image.bitmap = std::make_shared<const Bitmap>(ToRgb(*image.bitmap));
+    } else {
+        image.drawing = std::make_shared<const PageDrawing>(ToRgb(*image.drawing));
     }
 }
 
 void Imaging::ConvertTo8BppGrayscale() {
     const StatusUpdate update(state_->status);
     Image& image = state_->Current();
-    if (image.bitmap->components != 1) {
+    if (image.components() == 1) {
+        return;
+    }
+    if (image.bitmap) {
         image.bitmap = std::make_shared<const Bitmap>(ToGray(*image.bitmap));
+    } else {
+        image.drawing = std::make_shared<const PageDrawing>(ToGray(*image.drawing));
     }
 }
 
 void Imaging::SaveAsJPEG(const std::string& path, std::int32_t quality) {
     const StatusUpdate update(state_->status);
     const Image& image = state_->Current();
-    JpegSave save{path, image.bitmap, quality, JfifDensity(image.horizontalDpi),
+    JpegSave save{path, image, quality, JfifDensity(image.horizontalDpi),
                   JfifDensity(image.verticalDpi)};
     if (state_->background) {
         // What can be told now fails now.
         RequireJpegQuality(quality);
         state_->background->Add(std::move(save), state_->whileWaiting);
     } else {
-        WriteJpeg(*state_->encoder, save);
+        state_->writer->Write(save);
     }
 }
 

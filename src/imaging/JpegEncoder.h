@@ -1,31 +1,51 @@
 #pragma once
 
-#include "Image.h"
-
+#include <csetjmp>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace imaging {
+
+class FileOutput;
 
 // Throws ImagingError unless `quality` is a JPEG quality, from 1 to 100.
 void RequireJpegQuality(int quality);
 
-// Compresses bitmaps into JPEG file data with TurboJPEG. One encoder serves one thread.
+// What a JPEG file holds: its size, RGB (3 components, kept as YCbCr 4:2:0) or gray (1), its
+// quality from 1 to 100 and its density in dots per inch, given in its JFIF header.
+struct JpegFormat {
+    int width = 0;
+    int height = 0;
+    int components = 3;
+    int quality = 75;
+    std::uint16_t xDpi = 0;
+    std::uint16_t yDpi = 0;
+};
+
+// Writes JPEG files row by row with libjpeg, so that an image never needs to be held whole.
+// One encoder serves one thread and one file at a time: Start, Write the rows top to bottom,
+// Finish. Each throws ImagingError when it fails, with the file given up.
 class JpegEncoder {
 public:
-    // Throws ImagingError when TurboJPEG cannot set up a compressor.
     JpegEncoder();
     ~JpegEncoder();
     JpegEncoder(const JpegEncoder&) = delete;
     JpegEncoder& operator=(const JpegEncoder&) = delete;
 
-    // The JPEG file for `bitmap` (RGB or gray, kept as such) at `quality` (1 to 100), whose JFIF
-    // header gives the density in dots per inch. Throws ImagingError when compression fails.
-    std::vector<unsigned char> Encode(const Bitmap& bitmap, int quality, std::uint16_t xDpi,
-                                      std::uint16_t yDpi);
+    // Begins a file of `format`, written to `output`.
+    void Start(FileOutput& output, const JpegFormat& format);
+    // The next `rows` rows, packed, of `format.components` samples a pixel.
+    void Write(const unsigned char* samples, int rows);
+    // Writes what is left of the file.
+    void Finish();
+    // Gives up the file begun, if any, so that the encoder can start another.
+    void Abort() noexcept;
 
 private:
-    void* handle_ = nullptr;
+    struct Libjpeg;
+    [[noreturn]] void Fail();
+
+    std::unique_ptr<Libjpeg> jpeg_;
 };
 
 } // namespace imaging

@@ -1,6 +1,10 @@
 #include "MupdfContext.h"
 
 #include "ImagingError.h"
+#include "MemoryBudget.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace imaging {
 
@@ -14,13 +18,71 @@ void SilenceMessages(fz_context* context) {
     fz_set_error_callback(context, &IgnoreMessage, nullptr);
 }
 
+std::atomic<std::size_t> inUse{0};
+std::atomic<std::size_t> peak{0};
+
+// Counts `bytes` more against the budget; false, counting nothing, when they do not fit.
+bool Reserve(std::size_t bytes) noexcept {
+    const std::size_t budget = MupdfMemory::Budget();
+    std::size_t used = inUse.load(std::memory_order_relaxed);
+    do {
+        if (bytes > budget - used) {
+            return false;
+        }
+    } while (!inUse.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+    std::size_t highest = peak.load(std::memory_order_relaxed);
+    while (used + bytes > highest &&
+           !peak.compare_exchange_weak(highest, used + bytes, std::memory_order_relaxed)) {
+    }
+    return true;
+}
+
+void Release(std::size_t bytes) noexcept {
+    inUse.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+// Each block starts with its size, so that a free knows what it gives back; the header keeps
+// the block aligned as malloc's own are.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+std::size_t SizeOf(void* block) {
+    std::size_t size = 0;
+    std::memcpy(&size, static_cast<unsigned char*>(block) - kHeader, sizeof size);
+    return size;
+}
+
+void* Stamped(void* base, std::size_t size) {
+    std::memcpy(base, &size, sizeof size);
+    return static_cast<unsigned char*>(base) + kHeader;
+}
+
 } // namespace
+
+std::size_t MupdfMemory::Budget() {
+    return MemoryBudget::ThisMachine().mupdf;
+}
+
+std::size_t MupdfMemory::InUse() {
+    return inUse.load();
+}
+
+std::size_t MupdfMemory::Peak() {
+    return peak.load();
+}
+
+void MupdfMemory::ResetPeak() {
+    peak.store(inUse.load());
+}
 
 MupdfContext::MupdfContext(std::size_t maxStoreBytes) {
     locks_.user = this;
     locks_.lock = &MupdfContext::Lock;
     locks_.unlock = &MupdfContext::Unlock;
-    context_ = fz_new_context(nullptr, &locks_, maxStoreBytes);
+    allocator_.user = this;
+    allocator_.malloc = &MupdfContext::Allocate;
+    allocator_.realloc = &MupdfContext::Reallocate;
+    allocator_.free = &MupdfContext::Free;
+    context_ = fz_new_context(&allocator_, &locks_, maxStoreBytes);
     if (context_ == nullptr) {
         throw ImagingError("cannot create a MuPDF context");
     }
@@ -37,6 +99,49 @@ void MupdfContext::Lock(void* user, int lock) noexcept {
 
 void MupdfContext::Unlock(void* user, int lock) noexcept {
     static_cast<MupdfContext*>(user)->mutexes_[static_cast<std::size_t>(lock)].unlock();
+}
+
+void* MupdfContext::Allocate(void* user, std::size_t size) noexcept {
+    if (size > MupdfMemory::Budget() || !Reserve(size)) {
+        static_cast<MupdfContext*>(user)->refused_ = true;
+        return nullptr;
+    }
+    void* base = std::malloc(size + kHeader);
+    if (base == nullptr) {
+        Release(size);
+        return nullptr;
+    }
+    return Stamped(base, size);
+}
+
+void* MupdfContext::Reallocate(void* user, void* old, std::size_t size) noexcept {
+    if (old == nullptr) {
+        return Allocate(user, size);
+    }
+    const std::size_t oldSize = SizeOf(old);
+    if (size > oldSize && (size - oldSize > MupdfMemory::Budget() || !Reserve(size - oldSize))) {
+        static_cast<MupdfContext*>(user)->refused_ = true;
+        return nullptr;
+    }
+    void* base = std::realloc(static_cast<unsigned char*>(old) - kHeader, size + kHeader);
+    if (base == nullptr) {
+        if (size > oldSize) {
+            Release(size - oldSize);
+        }
+        return nullptr;
+    }
+    if (size < oldSize) {
+        Release(oldSize - size);
+    }
+    return Stamped(base, size);
+}
+
+void MupdfContext::Free(void*, void* block) noexcept {
+    if (block == nullptr) {
+        return;
+    }
+    Release(SizeOf(block));
+    std::free(static_cast<unsigned char*>(block) - kHeader);
 }
 
 } // namespace imaging

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "MemoryBudget.h"
+
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <mupdf/fitz.h>
 #include <mutex>
@@ -8,8 +11,9 @@
 namespace imaging {
 
 // Owns a MuPDF context with its locks. MuPDF's own warnings and error messages are silenced:
-// the program never prints them. Everything made with the context must be dropped before the
-// owner goes.
+// the program never prints them. Its memory comes from MupdfMemory's budget: an allocation past
+// it fails, as if the machine had no more memory. Everything made with the context must be
+// dropped before the owner goes.
 class MupdfContext {
 public:
     // A context whose store of decoded fonts, images and objects holds at most `maxStoreBytes`.
@@ -21,12 +25,22 @@ public:
 
     fz_context* get() const { return context_; }
 
+    // Whether an allocation was refused for the budget since the last call. MuPDF carries on
+    // after some failures, leaving out what it could not draw; a page drawn meanwhile is
+    // incomplete.
+    bool TakeBudgetRefusal() { return refused_.exchange(false); }
+
 private:
     static void Lock(void* user, int lock) noexcept;
     static void Unlock(void* user, int lock) noexcept;
+    static void* Allocate(void* user, std::size_t size) noexcept;
+    static void* Reallocate(void* user, void* old, std::size_t size) noexcept;
+    static void Free(void* user, void* block) noexcept;
 
     std::array<std::mutex, FZ_LOCK_MAX> mutexes_;
     fz_locks_context locks_{};
+    fz_alloc_context allocator_{};
+    std::atomic<bool> refused_{false};
     fz_context* context_ = nullptr;
 };
 

@@ -2,21 +2,14 @@
 
 #include "ImagingError.h"
 
-#include <memory>
+#include <algorithm>
 #include <string>
-#include <vector>
 
 namespace imaging {
 
 namespace {
 
-struct DropPage {
-    fz_context* context;
-    void operator()(fz_page* page) const noexcept { fz_drop_page(context, page); }
-};
-using PageOwner = std::unique_ptr<fz_page, DropPage>;
-
-PageOwner LoadPage(fz_context* context, fz_document* document, int index) {
+fz_page* LoadPage(fz_context* context, fz_document* document, int index) {
     fz_page* page = nullptr;
     bool failed = false;
     fz_var(page);
@@ -29,7 +22,7 @@ PageOwner LoadPage(fz_context* context, fz_document* document, int index) {
     if (failed) {
         throw ImagingError(fz_caught_message(context));
     }
-    return PageOwner(page, DropPage{context});
+    return page;
 }
 
 // The page's pixel box under `transform`; the page's rotation is part of its bounds.
@@ -63,10 +56,10 @@ void Fill(std::vector<unsigned char>& samples, std::size_t pixels, Rgb colour) {
     }
 }
 
-// Draws the page into the bitmap's own samples, so that MuPDF allocates no second buffer.
-void DrawPage(fz_context* context, fz_page* page, fz_matrix transform, fz_irect box, Bitmap& bitmap,
-              fz_cookie* cookie) {
-    unsigned char* samples = bitmap.samples.data();
+// Runs `source` (a page or a display list) through a draw device into `samples`, the pixels
+// of `box`, so that MuPDF allocates no second buffer. Every page is drawn here.
+template <typename Run>
+void Draw(fz_context* context, fz_irect box, unsigned char* samples, Run run) {
     fz_pixmap* pixmap = nullptr;
     fz_device* device = nullptr;
     bool failed = false;
@@ -76,7 +69,7 @@ void DrawPage(fz_context* context, fz_page* page, fz_matrix transform, fz_irect 
         pixmap = fz_new_pixmap_with_bbox_and_data(context, fz_device_rgb(context), box, nullptr, 0,
                                                   samples);
         device = fz_new_draw_device(context, fz_identity, pixmap);
-        fz_run_page(context, page, device, transform, cookie);
+        run(device, fz_rect_from_irect(box));
         fz_close_device(context, device);
     }
     fz_always(context) {
@@ -91,40 +84,136 @@ void DrawPage(fz_context* context, fz_page* page, fz_matrix transform, fz_irect 
     }
 }
 
-} // namespace
+struct DropList {
+    fz_context* context;
+    void operator()(fz_display_list* list) const noexcept { fz_drop_display_list(context, list); }
+};
+using ListOwner = std::unique_ptr<fz_display_list, DropList>;
 
-Bitmap RenderPage(fz_context* context, fz_document* document, int index, int dpi, Rgb background,
-                  std::vector<unsigned char> buffer, RenderLimits* limits) {
-    if (dpi <= 0) {
-        throw ImagingError("the rendering resolution must be positive");
+// The page's drawing operations, recorded once to be played back for every band. Recording
+// runs the page's content, so it can be abandoned as its drawing can.
+ListOwner RecordPage(fz_context* context, fz_page* page, fz_cookie* cookie) {
+    fz_display_list* list = nullptr;
+    fz_device* device = nullptr;
+    bool failed = false;
+    fz_var(list);
+    fz_var(device);
+    fz_try(context) {
+        list = fz_new_display_list(context, fz_bound_page(context, page));
+        device = fz_new_list_device(context, list);
+        fz_run_page(context, page, device, fz_identity, cookie);
+        fz_close_device(context, device);
     }
-    const PageOwner page = LoadPage(context, document, index);
-    const float scale = static_cast<float>(dpi) / 72.0f;
-    const fz_matrix transform = fz_scale(scale, scale);
-    const fz_irect box = PixelBox(context, page.get(), transform);
+    fz_always(context) {
+        fz_drop_device(context, device);
+    }
+    fz_catch(context) {
+        failed = true;
+    }
+    ListOwner owner(list, DropList{context});
+    if (failed) {
+        throw ImagingError(fz_caught_message(context));
+    }
+    return owner;
+}
 
-    const std::int64_t width = std::int64_t{box.x1} - box.x0;
-    const std::int64_t height = std::int64_t{box.y1} - box.y0;
-    if (width <= 0 || height <= 0) {
-        throw ImagingError("the page is empty");
-    }
-    if (width * height > kMaxPagePixels) {
-        throw ImagingError("the page image would be too large: " + std::to_string(width) + " x " +
-                           std::to_string(height) + " pixels");
-    }
-
-    Bitmap bitmap;
-    bitmap.width = static_cast<int>(width);
-    bitmap.height = static_cast<int>(height);
-    bitmap.components = 3;
-    bitmap.samples = std::move(buffer);
-    Fill(bitmap.samples, static_cast<std::size_t>(width * height), background);
-    DrawPage(context, page.get(), transform, box, bitmap, limits ? &limits->cookie : nullptr);
-    // MuPDF ends an abandoned page quietly, with what it had drawn so far.
+// MuPDF ends an abandoned drawing quietly, with what it had drawn so far.
+void RequireNotAbandoned(RenderLimits* limits) {
     if (limits && limits->Abandoned()) {
         throw ImagingError("the page took too long to draw");
     }
+}
+
+} // namespace
+
+LoadedPage::LoadedPage(fz_context* context, fz_document* document, int index, int dpi)
+    : context_(context), page_(nullptr, DropPage{context}) {
+    if (dpi <= 0) {
+        throw ImagingError("the rendering resolution must be positive");
+    }
+    page_.reset(LoadPage(context, document, index));
+    const float scale = static_cast<float>(dpi) / 72.0f;
+    transform_ = fz_scale(scale, scale);
+    box_ = PixelBox(context, page_.get(), transform_);
+
+    const std::int64_t width = std::int64_t{box_.x1} - box_.x0;
+    const std::int64_t height = std::int64_t{box_.y1} - box_.y0;
+    if (width <= 0 || height <= 0) {
+        throw ImagingError("the page is empty");
+    }
+    if (width > kLargestJpegSide || height > kLargestJpegSide) {
+        throw ImagingError("the page image would be too large: " + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels");
+    }
+}
+
+std::size_t LoadedPage::bytes() const {
+    return static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) * 3;
+}
+
+int LoadedPage::BandRows(std::size_t bandBytes) const {
+    const std::size_t rowBytes = static_cast<std::size_t>(width()) * 3;
+    return static_cast<int>(
+        std::clamp<std::size_t>(bandBytes / rowBytes, 1, static_cast<std::size_t>(height())));
+}
+
+void LoadedPage::DrawBands(std::size_t bandBytes,
+                           const std::function<unsigned char*(fz_irect)>& into,
+                           const std::function<void()>& done, RenderLimits* limits) const {
+    fz_cookie* cookie = limits ? &limits->cookie : nullptr;
+    const int bandRows = BandRows(bandBytes);
+    if (bandRows == height()) {
+        Draw(context_, box_, into(box_), [&](fz_device* device, fz_rect) {
+            fz_run_page(context_, page_.get(), device, transform_, cookie);
+        });
+        RequireNotAbandoned(limits);
+        done();
+        return;
+    }
+    const ListOwner list = RecordPage(context_, page_.get(), cookie);
+    RequireNotAbandoned(limits);
+    for (int top = box_.y0; top < box_.y1; top += bandRows) {
+        const fz_irect band{box_.x0, top, box_.x1, std::min(top + bandRows, box_.y1)};
+        Draw(context_, band, into(band), [&](fz_device* device, fz_rect scissor) {
+            fz_run_display_list(context_, list.get(), device, transform_, scissor, cookie);
+        });
+        RequireNotAbandoned(limits);
+        done();
+    }
+}
+
+Bitmap LoadedPage::Render(Rgb background, std::size_t bandBytes, std::vector<unsigned char> buffer,
+                          RenderLimits* limits) const {
+    Bitmap bitmap;
+    bitmap.width = width();
+    bitmap.height = height();
+    bitmap.components = 3;
+    bitmap.samples = std::move(buffer);
+    Fill(bitmap.samples, bytes() / 3, background);
+    const std::size_t rowBytes = static_cast<std::size_t>(width()) * 3;
+    DrawBands(
+        bandBytes,
+        [&](fz_irect band) {
+            return bitmap.samples.data() + static_cast<std::size_t>(band.y0 - box_.y0) * rowBytes;
+        },
+        [] {}, limits);
     return bitmap;
+}
+
+void LoadedPage::RenderInBands(Rgb background, std::size_t bandBytes,
+                               const std::function<void(const Bitmap& band)>& take,
+                               RenderLimits* limits) const {
+    Bitmap band;
+    band.width = width();
+    band.components = 3;
+    DrawBands(
+        bandBytes,
+        [&](fz_irect box) {
+            band.height = box.y1 - box.y0;
+            Fill(band.samples, static_cast<std::size_t>(band.width) * band.height, background);
+            return band.samples.data();
+        },
+        [&] { take(band); }, limits);
 }
 
 } // namespace imaging

@@ -69,6 +69,9 @@ public:
         return pages;
     }
 
+    // Whether the walk changed the tree: a count, or kids taken out.
+    bool Repaired() const { return repaired_; }
+
 private:
     struct Node {
         pdf_obj* node;
@@ -89,6 +92,7 @@ private:
             return;
         }
         if (!FirstVisit(kid)) {
+            repaired_ = true;
             Mupdf(context_, [&] {
                 pdf_array_delete(context_, parent.kids, parent.next);
                 return 0;
@@ -105,6 +109,7 @@ private:
             Mupdf(context_, [&] { return pdf_dict_get(context_, node, PDF_NAME(Kids)); });
         if (!FirstVisit(kids)) {
             // Kids that another node lists too: this node keeps none of its own.
+            repaired_ = true;
             kids = Mupdf(context_,
                          [&] { return pdf_dict_put_array(context_, node, PDF_NAME(Kids), 0); });
         }
@@ -133,16 +138,21 @@ private:
     }
 
     void SetCount(pdf_obj* node, int pages) {
-        Mupdf(context_, [&] {
+        const bool changed = Mupdf(context_, [&] {
+            if (pdf_dict_get_int(context_, node, PDF_NAME(Count)) == pages) {
+                return false;
+            }
             pdf_dict_put_int(context_, node, PDF_NAME(Count), pages);
-            return 0;
+            return true;
         });
+        repaired_ = repaired_ || changed;
     }
 
     fz_context* context_;
     pdf_document* document_;
     std::vector<Node> stack_;
     std::unordered_set<int> visited_;
+    bool repaired_ = false;
 };
 
 } // namespace
@@ -178,8 +188,16 @@ PdfDocument::PdfDocument(fz_context* context, const PdfFile& file)
         throw ImagingError("the document needs a password");
     }
     // The pages really there, not the count the document claims: a damaged file may be repaired
-    // into a document without pages, and a page tree may claim billions of pages over one.
-    pageCount_ = PageTreeWalk(context, document).CountPages();
+    // into a document without pages, and a page tree may claim billions of pages over one. A
+    // tree found sound before is taken at its word, as a worker opening the file again every
+    // few pages would otherwise walk all of it each time.
+    if (file.pageTree() == PdfFile::PageTree::Sound) {
+        pageCount_ = Mupdf(context, [&] { return pdf_count_pages(context, document); });
+    } else {
+        PageTreeWalk walk(context, document);
+        pageCount_ = walk.CountPages();
+        file.SetPageTree(walk.Repaired() ? PdfFile::PageTree::Repaired : PdfFile::PageTree::Sound);
+    }
     if (pageCount_ <= 0) {
         throw ImagingError("the document has no pages");
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mupdf/fitz.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -21,6 +21,11 @@ Rgb ColourFromBgr(int backcolor) {
                static_cast<unsigned char>((backcolor >> 16) & 0xFF)};
 }
 
+AheadLimits AtLeastOnePage(AheadLimits limits) {
+    limits.pages = std::max(limits.pages, 1);
+    return limits;
+}
+
 } // namespace
 
 struct RenderAhead::Task {
@@ -30,30 +35,8 @@ struct RenderAhead::Task {
     std::uint64_t ticket = 0;
 };
 
-namespace {
-
-// Never throws: a page that cannot be rendered gives its error text.
-std::optional<Image> Render(PageWorker& worker, const std::shared_ptr<const PdfFile>& file,
-                            RenderSettings settings, int page, BitmapPool& bitmaps,
-                            std::string& error) noexcept {
-    try {
-        Bitmap bitmap = worker.Render(file, page - 1, settings.dpi,
-                                      ColourFromBgr(settings.backcolor), bitmaps.Take());
-        const auto dpi = static_cast<float>(settings.dpi);
-        return Image{bitmaps.Share(std::move(bitmap)), dpi, dpi};
-    } catch (const std::exception& failure) {
-        error = failure.what();
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
-RenderAhead::RenderAhead(unsigned workers, int pagesAhead)
-    : pagesAhead_(std::max(pagesAhead, 1)),
-      // Room for every buffer in use: the pages held here and about as many again on their way
-      // to their files. Keeping them costs no more memory than they took at their peak.
-      bitmaps_(BitmapPool::Create(2 * static_cast<std::size_t>(pagesAhead_))) {
+RenderAhead::RenderAhead(unsigned workers, AheadLimits limits)
+    : limits_(AtLeastOnePage(limits)), bitmaps_(BitmapPool::Create(limits.keptBuffers)) {
     // A context for each worker rather than clones of one: clones share MuPDF's allocator,
     // FreeType and glyph cache locks, which the workers then spend their time waiting for,
     // while nothing in a shared store would be shared, each worker having its own document.
@@ -72,17 +55,25 @@ Image RenderAhead::Page(const std::shared_ptr<const PdfFile>& file, int pageCoun
                         RenderSettings settings, int page, const WhileWaiting& whileWaiting) {
     std::unique_lock lock(mutex_);
     if (file_ != file || !(settings_ == settings)) {
-        slots_.clear();
+        while (!slots_.empty()) {
+            Erase(slots_.begin());
+        }
         file_ = file;
         settings_ = settings;
     }
     // The page asked for is always among them, even past a page count that is wrong.
     const int last = std::max(page, static_cast<int>(std::min<std::int64_t>(
-                                        pageCount, std::int64_t{page} + pagesAhead_ - 1)));
-    std::erase_if(slots_, [&](const auto& slot) { return slot.first < page || slot.first > last; });
+                                        pageCount, std::int64_t{page} + limits_.pages - 1)));
+    for (auto slot = slots_.begin(); slot != slots_.end();) {
+        const auto next = std::next(slot);
+        if (slot->first < page || slot->first > last) {
+            Erase(slot);
+        }
+        slot = next;
+    }
     for (int wanted = page; wanted <= last; ++wanted) {
         if (!slots_.contains(wanted)) {
-            slots_.emplace(wanted, Slot{++lastTicket_, Slot::State::Waiting, {}, {}});
+            slots_.emplace(wanted, Slot{++lastTicket_, Slot::State::Waiting, {}, {}, 0});
         }
     }
     pageWaiting_.notify_all();
@@ -101,7 +92,7 @@ Image RenderAhead::Page(const std::shared_ptr<const PdfFile>& file, int pageCoun
         throw ImagingError("the page was dropped while it was awaited");
     }
     Slot slot = std::move(wanted->second);
-    slots_.erase(wanted);
+    Erase(wanted);
     lock.unlock();
     if (!slot.image) {
         throw ImagingError(slot.error);
@@ -111,14 +102,94 @@ Image RenderAhead::Page(const std::shared_ptr<const PdfFile>& file, int pageCoun
 
 void RenderAhead::Forget() {
     const std::lock_guard lock(mutex_);
-    slots_.clear();
+    while (!slots_.empty()) {
+        Erase(slots_.begin());
+    }
     file_.reset();
+}
+
+void RenderAhead::Erase(Slots::iterator slot) {
+    aheadBytes_ -= slot->second.bytes;
+    slots_.erase(slot);
+    // A worker may be waiting for the memory, or for the page asked for to change.
+    pageWaiting_.notify_all();
 }
 
 RenderAhead::Slots::iterator RenderAhead::NextWaiting() {
     // The lowest page first: it is the next one to be asked for.
     return std::find_if(slots_.begin(), slots_.end(),
                         [](const auto& slot) { return slot.second.state == Slot::State::Waiting; });
+}
+
+bool RenderAhead::Wanted(const Task& task) const {
+    const auto slot = slots_.find(task.page);
+    return slot != slots_.end() && slot->second.ticket == task.ticket;
+}
+
+RenderAhead::Room RenderAhead::MakeRoom(const Task& task, std::size_t bytes, std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    const auto decide = [&]() -> std::optional<Room> {
+        if (!Wanted(task)) {
+            return Room::Dropped;
+        }
+        // The page asked for, or next to be, never waits: nothing taken later could free
+        // memory for it.
+        if (slots_.begin()->first == task.page || aheadBytes_ + bytes <= limits_.bytes) {
+            return Room::Made;
+        }
+        // A lower page waiting for a worker goes first, or every worker could be waiting here
+        // for memory held by pages after it.
+        const auto waiting = NextWaiting();
+        if (waiting != slots_.end() && waiting->first < task.page) {
+            return Room::GaveWay;
+        }
+        return std::nullopt;
+    };
+    std::optional<Room> room;
+    pageWaiting_.wait(lock, stop, [&] { return (room = decide()).has_value(); });
+    if (!room) {
+        return Room::Dropped;
+    }
+    if (*room == Room::Made) {
+        aheadBytes_ += bytes;
+    }
+    return *room;
+}
+
+RenderAhead::Slot RenderAhead::Render(const Task& task, PageWorker& pageWorker,
+                                      std::stop_token stop) noexcept {
+    Slot rendered{task.ticket, Slot::State::Rendered, {}, {}, 0};
+    try {
+        const PageWorker::Size size = pageWorker.Load(task.file, task.page - 1, task.settings.dpi);
+        const std::size_t bytes =
+            static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3;
+        const Rgb background = ColourFromBgr(task.settings.backcolor);
+        const auto dpi = static_cast<float>(task.settings.dpi);
+        if (bytes > limits_.largestWholePage) {
+            rendered.image = Image{nullptr,
+                                   std::make_shared<const PageDrawing>(
+                                       PageDrawing{task.file, task.page - 1, task.settings.dpi,
+                                                   background, size.width, size.height}),
+                                   dpi, dpi};
+            return rendered;
+        }
+        switch (MakeRoom(task, bytes, stop)) {
+        case Room::Made:
+            break;
+        case Room::GaveWay:
+            rendered.state = Slot::State::Waiting;
+            return rendered;
+        case Room::Dropped:
+            return rendered;
+        }
+        rendered.bytes = bytes;
+        Bitmap bitmap = pageWorker.Render(background, limits_.band, bitmaps_->Take(bytes));
+        rendered.image = Image{bitmaps_->Share(std::move(bitmap)), nullptr, dpi, dpi};
+    } catch (const std::exception& failure) {
+        rendered.image.reset();
+        rendered.error = failure.what();
+    }
+    return rendered;
 }
 
 void RenderAhead::Work(std::stop_token stop, PageWorker& pageWorker) {
@@ -134,21 +205,23 @@ void RenderAhead::Work(std::stop_token stop, PageWorker& pageWorker) {
         next->second.state = Slot::State::Rendering;
         const Task task{file_, settings_, next->first, next->second.ticket};
         lock.unlock();
-        std::string error;
-        std::optional<Image> image =
-            Render(pageWorker, task.file, task.settings, task.page, *bitmaps_, error);
+        Slot rendered = Render(task, pageWorker, stop);
         lock.lock();
-        Finish(task, Slot{task.ticket, Slot::State::Rendered, std::move(image), std::move(error)});
+        Finish(task, std::move(rendered));
     }
 }
 
 void RenderAhead::Finish(const Task& task, Slot&& rendered) {
     const auto slot = slots_.find(task.page);
-    // A page dropped meanwhile is thrown away.
     if (slot != slots_.end() && slot->second.ticket == task.ticket) {
+        // Rendered, or given back to wait for a worker.
         slot->second = std::move(rendered);
         pageRendered_.notify_all();
+    } else {
+        // A page dropped meanwhile is thrown away.
+        aheadBytes_ -= rendered.bytes;
     }
+    pageWaiting_.notify_all();
 }
 
 } // namespace imaging

@@ -7,6 +7,7 @@
 #include "WhileWaiting.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,15 +29,31 @@ struct RenderSettings {
     bool operator==(const RenderSettings&) const = default;
 };
 
+// How much the pages rendered ahead may take.
+struct AheadLimits {
+    // Pages rendered, being rendered or waiting.
+    int pages = 1;
+    // The page images rendered or being rendered; the page asked for, or next to be, is always
+    // rendered.
+    std::size_t bytes = 0;
+    // The largest page image rendered whole; a larger page is handed over as a PageDrawing, to
+    // be drawn band by band as it is saved.
+    std::size_t largestWholePage = 0;
+    // Page buffers kept for the next pages.
+    std::size_t keptBuffers = 0;
+    // The memory of the bands a page is drawn in (see LoadedPage).
+    std::size_t band = 0;
+};
+
 // Renders the pages of a PDF file on worker threads, each with a MuPDF context of its own and
-// its own document opened from the file, each page within the page time limit (PageWorker). Asked
-// for a page, it also starts on the pages after it, so that they are ready by the time they are
-// asked for; it holds at most `pagesAhead` pages, rendered, being rendered or waiting, at a time.
-// It renders only: what becomes of a page is up to the caller.
+// its own document opened from the file, each page within the page time limit (PageWorker).
+// Asked for a page, it also starts on the pages after it, so that they are ready by the time
+// they are asked for, within its limits. It renders only: what becomes of a page is up to the
+// caller.
 class RenderAhead {
 public:
     // Starts `workers` threads. Throws ImagingError when MuPDF cannot set up their contexts.
-    RenderAhead(unsigned workers, int pagesAhead);
+    RenderAhead(unsigned workers, AheadLimits limits);
     ~RenderAhead();
     RenderAhead(const RenderAhead&) = delete;
     RenderAhead& operator=(const RenderAhead&) = delete;
@@ -61,13 +78,20 @@ private:
         State state = State::Waiting;
         std::optional<Image> image;
         std::string error;
+        // The memory its image takes, counted in aheadBytes_.
+        std::size_t bytes = 0;
     };
     struct Task;
     using Slots = std::map<int, Slot>;
+    enum class Room { Made, GaveWay, Dropped };
 
     void Work(std::stop_token stop, PageWorker& pageWorker);
+    Slot Render(const Task& task, PageWorker& pageWorker, std::stop_token stop) noexcept;
+    Room MakeRoom(const Task& task, std::size_t bytes, std::stop_token stop);
     void Finish(const Task& task, Slot&& rendered);
     Slots::iterator NextWaiting();
+    bool Wanted(const Task& task) const;
+    void Erase(Slots::iterator slot);
 
     std::mutex mutex_;
     std::condition_variable_any pageWaiting_;
@@ -77,7 +101,9 @@ private:
     // The pages wanted now, by page number.
     Slots slots_;
     std::uint64_t lastTicket_ = 0;
-    const int pagesAhead_;
+    // The memory of the page images rendered or being rendered.
+    std::size_t aheadBytes_ = 0;
+    const AheadLimits limits_;
     const std::shared_ptr<BitmapPool> bitmaps_;
 
     std::vector<std::unique_ptr<PageWorker>> pageWorkers_;

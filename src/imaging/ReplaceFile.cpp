@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <unistd.h>
 
 namespace imaging {
@@ -27,6 +26,8 @@ FileWrite CurrentFileWrite() {
 std::string ErrorText(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
 }
+
+using Writer = std::function<void(FileOutput& output)>;
 
 // Closes the descriptor it holds when it goes.
 class Descriptor {
@@ -52,21 +53,6 @@ private:
     int fd_;
 };
 
-// 0 when every byte was written, else the error number.
-int WriteAll(const std::string& path, int fd, std::span<const unsigned char> data) {
-    const FileWrite write = CurrentFileWrite();
-    while (!data.empty()) {
-        const ssize_t written = write ? write(path, fd, data.data(), data.size())
-                                      : ::write(fd, data.data(), data.size());
-        if (written >= 0) {
-            data = data.subspan(static_cast<std::size_t>(written));
-        } else if (errno != EINTR) {
-            return errno;
-        }
-    }
-    return 0;
-}
-
 // Gives the unnamed file open at `fd` the name `path`, in place of any file of that name. A
 // name cannot be linked over another, so a file standing there is removed first.
 int LinkUnnamedFile(int fd, const std::string& path) {
@@ -87,27 +73,30 @@ int LinkUnnamedFile(int fd, const std::string& path) {
     return EEXIST;
 }
 
-// Writes through a file without a name. Nothing when the file system cannot make one.
-std::optional<int> WriteUnnamedFile(const std::string& path, const std::filesystem::path& folder,
-                                    std::span<const unsigned char> data) {
+// Writes through a file without a name; what `write` throws leaves nothing behind. False when
+// the file system cannot make such a file.
+bool WriteUnnamedFile(const std::string& path, const std::filesystem::path& folder,
+                      const Writer& write) {
     Descriptor file(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file.get() < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-            return std::nullopt;
+            return false;
         }
-        return errno;
+        throw ImagingError(ErrorText("cannot write " + path, errno));
     }
-    int error = WriteAll(path, file.get(), data);
-    if (error == 0) {
-        error = LinkUnnamedFile(file.get(), path);
-    }
+    FileOutput output(path, file.get());
+    write(output);
+    int error = LinkUnnamedFile(file.get(), path);
     const int closeError = file.Close();
     if (error == 0 && closeError != 0) {
         // Named already, yet perhaps not whole.
         unlink(path.c_str());
         error = closeError;
     }
-    return error;
+    if (error != 0) {
+        throw ImagingError(ErrorText("cannot write " + path, error));
+    }
+    return true;
 }
 
 // Opens a new, hidden file of a name of its own in `folder`. With O_EXCL no other file is ever
@@ -131,37 +120,57 @@ std::pair<int, std::string> CreateTemporaryFile(const std::filesystem::path& fol
     throw ImagingError("cannot find a free temporary file name in " + folder.string());
 }
 
-int WriteTemporaryFile(const std::string& path, const std::filesystem::path& folder,
-                       std::span<const unsigned char> data) {
+void WriteTemporaryFile(const std::string& path, const std::filesystem::path& folder,
+                        const Writer& write) {
     const auto [fd, temporary] = CreateTemporaryFile(folder);
     Descriptor file(fd);
-    int error = WriteAll(path, file.get(), data);
-    const int closeError = file.Close();
-    if (error == 0) {
-        error = closeError;
+    int error = 0;
+    try {
+        FileOutput output(path, file.get());
+        write(output);
+    } catch (...) {
+        file.Close();
+        unlink(temporary.c_str());
+        throw;
     }
+    error = file.Close();
     if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) {
         error = errno;
     }
     if (error != 0) {
         unlink(temporary.c_str());
+        throw ImagingError(ErrorText("cannot write " + path, error));
     }
-    return error;
 }
 
 } // namespace
 
-void ReplaceFile(const std::string& path, std::span<const unsigned char> data) {
+FileOutput::FileOutput(std::string path, int fd)
+    : path_(std::move(path)), fd_(fd), write_(CurrentFileWrite()) {
+}
+
+int FileOutput::Write(const void* data, std::size_t size) noexcept {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t written =
+            write_ ? write_(path_, fd_, bytes, size) : ::write(fd_, bytes, size);
+        if (written >= 0) {
+            bytes += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+void ReplaceFile(const std::string& path, const Writer& write) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) {
         folder = ".";
     }
-    std::optional<int> error = WriteUnnamedFile(path, folder, data);
-    if (!error) {
-        error = WriteTemporaryFile(path, folder, data);
-    }
-    if (*error != 0) {
-        throw ImagingError(ErrorText("cannot write " + path, *error));
+    if (!WriteUnnamedFile(path, folder, write)) {
+        WriteTemporaryFile(path, folder, write);
     }
 }
 

@@ -1,26 +1,19 @@
 #include "SaveQueue.h"
 
-#include "ReplaceFile.h"
-
 #include <algorithm>
 #include <exception>
 
 namespace imaging {
 
-void WriteJpeg(JpegEncoder& encoder, const JpegSave& save) {
-    const std::vector<unsigned char> jpeg =
-        encoder.Encode(*save.bitmap, save.quality, save.xDpi, save.yDpi);
-    ReplaceFile(save.path, jpeg);
-}
-
-SaveQueue::SaveQueue(unsigned workers, std::size_t maxPending)
-    : maxPending_(std::max<std::size_t>(maxPending, 1)) {
+SaveQueue::SaveQueue(unsigned workers, std::size_t maxPending, std::size_t maxPendingBytes,
+                     std::size_t bandBytes)
+    : maxPending_(std::max<std::size_t>(maxPending, 1)), maxPendingBytes_(maxPendingBytes) {
     for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
-        encoders_.push_back(std::make_unique<JpegEncoder>());
+        writers_.push_back(std::make_unique<JpegWriter>(bandBytes));
     }
-    for (const auto& encoder : encoders_) {
+    for (const auto& writer : writers_) {
         workers_.emplace_back(
-            [this, &encoder = *encoder](std::stop_token stop) { Work(stop, encoder); });
+            [this, &writer = *writer](std::stop_token stop) { Work(stop, writer); });
     }
 }
 
@@ -30,10 +23,17 @@ SaveQueue::~SaveQueue() {
 
 void SaveQueue::Add(JpegSave save, const WhileWaiting& whileWaiting) {
     std::unique_lock lock(mutex_);
+    const std::size_t bytes = save.bytes();
     WaitAnswering(
-        lock, saveDone_, [&] { return pending_ < maxPending_; }, whileWaiting);
+        lock, saveDone_,
+        [&] {
+            return pending_ == 0 ||
+                   (pending_ < maxPending_ && pendingBytes_ + bytes <= maxPendingBytes_);
+        },
+        whileWaiting);
     waiting_.push_back(std::move(save));
     ++pending_;
+    pendingBytes_ += bytes;
     saveWaiting_.notify_all();
 }
 
@@ -56,7 +56,7 @@ std::deque<JpegSave>::iterator SaveQueue::NextWritable() {
     });
 }
 
-void SaveQueue::Work(std::stop_token stop, JpegEncoder& encoder) {
+void SaveQueue::Work(std::stop_token stop, JpegWriter& writer) {
     std::unique_lock lock(mutex_);
     for (;;) {
         std::deque<JpegSave>::iterator next;
@@ -72,16 +72,18 @@ void SaveQueue::Work(std::stop_token stop, JpegEncoder& encoder) {
         lock.unlock();
         bool failed = false;
         try {
-            WriteJpeg(encoder, save);
+            writer.Write(save);
         } catch (const std::exception&) {
             // Nothing is left of a failed save; the owner learns of it by the count.
             failed = true;
         }
-        save.bitmap.reset();
+        const std::size_t bytes = save.bytes();
+        save.image = {};
         lock.lock();
         failed_ += failed ? 1 : 0;
         pathsBeingWritten_.erase(save.path);
         --pending_;
+        pendingBytes_ -= bytes;
         saveDone_.notify_all();
         // A save to the same path may be waiting for this one.
         saveWaiting_.notify_all();

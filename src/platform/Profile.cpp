@@ -1,271 +1,22 @@
 #include "Profile.h"
 
+#include "IniText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
-#include <vector>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r";
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-std::string_view Trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string_view Unquote(std::string_view value) {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-        return value.substr(1, value.size() - 2);
-    }
-    return value;
-}
-
-// A value as it is written after "=", quoted where reading would otherwise change it.
-std::string Encode(std::string_view value) {
-    const bool blankAtEnd =
-        !value.empty() && (kBlanks.find(value.front()) != std::string_view::npos ||
-                           kBlanks.find(value.back()) != std::string_view::npos);
-    if (blankAtEnd || Unquote(value).size() != value.size()) {
-        return '"' + std::string(value) + '"';
-    }
-    return std::string(value);
-}
-
-enum class Kind { Blank, Comment, Section, Entry, Other };
-
-struct Line {
-    std::size_t begin = 0; // first byte of the line
-    std::size_t end = 0;   // end of its text, before the LF or CR LF
-    std::size_t next = 0;  // first byte of the following line
-    Kind kind = Kind::Other;
-    std::string_view name;      // the section's name or the entry's key
-    std::string_view value;     // the entry's value as written, blanks removed
-    std::size_t equals = 0;     // offset in the line of the entry's "="
-    std::size_t valueStart = 0; // offset in the line past "=" and the blanks after it
-};
-
-// The file's text cut into classified lines. Views point into the text.
-struct Document {
-    std::string_view text;
-    std::vector<Line> lines;
-
-    explicit Document(std::string_view content) : text(content) {
-        std::size_t begin = 0;
-        while (begin < text.size()) {
-            Line line;
-            line.begin = begin;
-            const std::size_t feed = text.find('\n', begin);
-            line.next = feed == std::string_view::npos ? text.size() : feed + 1;
-            line.end = feed == std::string_view::npos ? text.size() : feed;
-            if (feed != std::string_view::npos && line.end > begin && text[line.end - 1] == '\r') {
-                --line.end;
-            }
-            Classify(line);
-            lines.push_back(line);
-            begin = line.next;
-        }
-    }
-
-    std::string_view TextOf(const Line& line) const {
-        return text.substr(line.begin, line.end - line.begin);
-    }
-
-    // The index of the first header at or after `from` that opens `section`, else kNone.
-    std::size_t FindSection(std::string_view section, std::size_t from = 0) const {
-        for (std::size_t i = from; i < lines.size(); ++i) {
-            if (lines[i].kind == Kind::Section && SameName(lines[i].name, section)) {
-                return i;
-            }
-        }
-        return kNone;
-    }
-
-    // One past the last line of the section whose header is at `header`.
-    std::size_t SectionEnd(std::size_t header) const {
-        std::size_t i = header + 1;
-        while (i < lines.size() && lines[i].kind != Kind::Section) {
-            ++i;
-        }
-        return i;
-    }
-
-    std::size_t FindKey(std::size_t header, std::string_view key) const {
-        const std::size_t end = SectionEnd(header);
-        for (std::size_t i = header + 1; i < end; ++i) {
-            if (lines[i].kind == Kind::Entry && SameName(lines[i].name, key)) {
-                return i;
-            }
-        }
-        return kNone;
-    }
-
-    // The line ending the file already uses; LF for a file without one.
-    std::string_view LineEnd() const {
-        return !lines.empty() && lines[0].next > lines[0].end + 1 ? "\r\n" : "\n";
-    }
-
-private:
-    void Classify(Line& line) const {
-        const std::string_view raw = TextOf(line);
-        const std::string_view trimmed = Trim(raw);
-        if (trimmed.empty()) {
-            line.kind = Kind::Blank;
-        } else if (trimmed.front() == ';') {
-            line.kind = Kind::Comment;
-        } else if (trimmed.front() == '[') {
-            const std::size_t close = trimmed.rfind(']');
-            if (close != std::string_view::npos && close > 0) {
-                line.kind = Kind::Section;
-                line.name = Trim(trimmed.substr(1, close - 1));
-            }
-        } else if (const std::size_t equals = raw.find('='); equals != std::string_view::npos) {
-            line.kind = Kind::Entry;
-            line.name = Trim(raw.substr(0, equals));
-            line.value = Trim(raw.substr(equals + 1));
-            const std::size_t after = raw.find_first_not_of(kBlanks, equals + 1);
-            line.equals = equals;
-            line.valueStart = after == std::string_view::npos ? raw.size() : after;
-        }
-    }
-};
-
-// Builds new text from the old: copied ranges with replacements between them.
-class Editor {
-public:
-    explicit Editor(const Document& document) : document_(document) {}
-
-    // Copies the old text up to `position`.
-    void CopyTo(std::size_t position) {
-        out_.append(document_.text.substr(copied_, position - copied_));
-        copied_ = position;
-    }
-    void SkipTo(std::size_t position) { copied_ = position; }
-    void Add(std::string_view text) { out_.append(text); }
-    // Inserts a whole line before the old text at `position`, ending the line before it first
-    // when that is the file's last line and has no line end.
-    void InsertLine(std::size_t position, std::string_view text) {
-        CopyTo(position);
-        if (!out_.empty() && out_.back() != '\n') {
-            out_.append(document_.LineEnd());
-        }
-        out_.append(text);
-        out_.append(document_.LineEnd());
-    }
-    std::string Finish() {
-        CopyTo(document_.text.size());
-        return std::move(out_);
-    }
-
-private:
-    const Document& document_;
-    std::string out_;
-    std::size_t copied_ = 0;
-};
-
-std::string RemoveSection(const Document& document, std::string_view section) {
-    Editor editor(document);
-    for (std::size_t header = document.FindSection(section); header != kNone;) {
-        const std::size_t end = document.SectionEnd(header);
-        editor.CopyTo(document.lines[header].begin);
-        editor.SkipTo(end < document.lines.size() ? document.lines[end].begin
-                                                  : document.text.size());
-        header = document.FindSection(section, end);
-    }
-    return editor.Finish();
-}
-
-std::string RemoveKey(const Document& document, std::string_view section, std::string_view key) {
-    Editor editor(document);
-    for (std::size_t header = document.FindSection(section); header != kNone;) {
-        const std::size_t end = document.SectionEnd(header);
-        for (std::size_t i = header + 1; i < end; ++i) {
-            const Line& line = document.lines[i];
-            if (line.kind == Kind::Entry && SameName(line.name, key)) {
-                editor.CopyTo(line.begin);
-                editor.SkipTo(line.next);
-            }
-        }
-        header = document.FindSection(section, end);
-    }
-    return editor.Finish();
-}
-
-std::string SetKey(const Document& document, std::string_view section, std::string_view key,
-                   std::string_view value) {
-    Editor editor(document);
-    const std::size_t header = document.FindSection(section);
-    if (header == kNone) {
-        const bool hasText = std::any_of(document.lines.begin(), document.lines.end(),
-                                         [](const Line& l) { return l.kind != Kind::Blank; });
-        editor.CopyTo(document.text.size());
-        if (hasText && document.lines.back().kind != Kind::Blank) {
-            editor.InsertLine(document.text.size(), ""); // a blank line before the new section
-        }
-        std::string opening(1, '[');
-        opening.append(section).push_back(']');
-        editor.InsertLine(document.text.size(), opening);
-        editor.InsertLine(document.text.size(), std::string(key) + "=" + Encode(value));
-        return editor.Finish();
-    }
-    if (const std::size_t found = document.FindKey(header, key); found != kNone) {
-        // The line keeps its own spelling up to "=" (and the blanks after it, unless the new
-        // value is empty) and its line end.
-        const Line& line = document.lines[found];
-        editor.CopyTo(line.begin + (value.empty() ? line.equals + 1 : line.valueStart));
-        editor.Add(Encode(value));
-        editor.SkipTo(line.end);
-        return editor.Finish();
-    }
-    std::size_t last = header;
-    const std::size_t end = document.SectionEnd(header);
-    for (std::size_t i = header + 1; i < end; ++i) {
-        if (document.lines[i].kind != Kind::Blank) {
-            last = i;
-        }
-    }
-    editor.InsertLine(document.lines[last].next, std::string(key) + "=" + Encode(value));
-    return editor.Finish();
-}
-
-// Whether a set of `key` to `value` can be written so that it reads back as set.
-bool Writable(std::string_view section, std::string_view key, std::string_view value) {
-    constexpr std::string_view kBreaks("\0\r\n", 3);
-    for (const std::string_view text : {section, key, value}) {
-        if (text.find_first_of(kBreaks) != std::string_view::npos) {
-            return false;
-        }
-    }
-    const std::string_view name = Trim(key);
-    return name.find('=') == std::string_view::npos &&
-           (name.empty() || (name.front() != '[' && name.front() != ';'));
-}
+constexpr std::size_t kReadPiece = 64 * 1024;
 
 // A file descriptor, closed when it goes out of scope.
 class Fd {
@@ -276,8 +27,11 @@ public:
             ::close(fd_);
         }
     }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
     bool Close() {
@@ -300,36 +54,55 @@ int Open(const std::string& path, int flags, mode_t mode = 0) {
 
 enum class ReadResult { Read, Missing, Failed };
 
-// Reads the regular file at `path` whole; anything else (a folder, a pipe) fails.
-ReadResult ReadWhole(const std::string& path, std::string& content, struct stat* info) {
+// Opens the regular file at `path` for reading; anything else (a folder, a pipe) fails.
+ReadResult OpenRegular(const std::string& path, Fd& fd, struct stat* info) {
     // Non-blocking, so that a pipe standing at the name cannot hold the open.
-    const Fd fd(Open(path, O_RDONLY | O_NONBLOCK));
-    if (!fd.valid()) {
+    Fd opened(Open(path, O_RDONLY | O_NONBLOCK));
+    if (!opened.valid()) {
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     }
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(opened.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return ReadResult::Failed;
-    }
-    content.clear();
-    char chunk[16384];
-    for (;;) {
-        const ssize_t count = ::read(fd.get(), chunk, sizeof chunk);
-        if (count == 0) {
-            break;
-        }
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return ReadResult::Failed;
-        }
-        content.append(chunk, static_cast<std::size_t>(count));
     }
     if (info != nullptr) {
         *info = status;
     }
+    fd = std::move(opened);
     return ReadResult::Read;
+}
+
+// Reads the next piece into `buffer`; an empty one at the end of the file, nothing on failure.
+std::optional<std::string_view> ReadPiece(int fd, std::string& buffer) {
+    buffer.resize(kReadPiece);
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count >= 0) {
+            return std::string_view(buffer.data(), static_cast<std::size_t>(count));
+        }
+        if (errno != EINTR) {
+            return std::nullopt;
+        }
+    }
+}
+
+ReadResult ReadWhole(const std::string& path, std::string& content, struct stat* info) {
+    Fd fd(-1);
+    if (const ReadResult opened = OpenRegular(path, fd, info); opened != ReadResult::Read) {
+        return opened;
+    }
+    content.clear();
+    std::string buffer;
+    for (;;) {
+        const std::optional<std::string_view> piece = ReadPiece(fd.get(), buffer);
+        if (!piece) {
+            return ReadResult::Failed;
+        }
+        if (piece->empty()) {
+            return ReadResult::Read;
+        }
+        content.append(*piece);
+    }
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -374,10 +147,45 @@ std::optional<Target> Locate(const std::string& fileName) {
     return Target{path, prefix.empty() ? "." : prefix, prefix + "." + name + ".tmp"};
 }
 
+// A file that exists but that its user may not write is left alone, even though the folder
+// would let a new file be renamed over it.
+bool MayWrite(const std::string& path) {
+    return ::access(path.c_str(), W_OK) == 0 || errno == ENOENT;
+}
+
+// Takes the lock, waiting for another writer until the deadline at most. Invalid when it could
+// not be had.
+Fd Lock(const WriteLock& lock) {
+    using namespace std::chrono_literals;
+    Fd fd(Open(lock.file, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600));
+    struct stat status {};
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return Fd(-1);
+    }
+    for (;;) {
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            return fd;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (errno != EWOULDBLOCK || now >= lock.deadline) {
+            return Fd(-1);
+        }
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(10ms, lock.deadline - now));
+    }
+}
+
 // Writes `content` to the temporary file, flushes it and renames it over the target. On
 // failure the temporary file is removed and the target is as it was.
-bool Replace(const Target& target, std::string_view content, const struct stat* old, int folder) {
-    ::unlink(target.temp.c_str()); // left over from a crash; the folder lock is ours
+bool Replace(const Target& target, std::string_view content, const struct stat* old) {
+    const Fd folder(Open(target.folder, O_RDONLY | O_DIRECTORY));
+    if (!folder.valid()) {
+        return false;
+    }
+    ::unlink(target.temp.c_str()); // left over from a crash; the lock is ours
     Fd out(Open(target.temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
     if (!out.valid()) {
         return false;
@@ -395,48 +203,63 @@ bool Replace(const Target& target, std::string_view content, const struct stat* 
         ::unlink(target.temp.c_str());
         return false;
     }
-    ::fsync(folder); // makes the rename itself durable
+    ::fsync(folder.get()); // makes the rename itself durable
     return true;
 }
 
 } // namespace
 
+WriteLock LockFor(const std::string& file) {
+    return WriteLock{file, std::chrono::steady_clock::now() + kLockWait};
+}
+
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::size_t bufferSize,
                                     const std::string& fileName) {
-    std::string content;
-    std::string_view result = defaultValue;
-    if (ReadWhole(fileName, content, nullptr) == ReadResult::Read) {
-        const Document document(content);
-        if (const std::size_t header = document.FindSection(Trim(section)); header != kNone) {
-            if (const std::size_t found = document.FindKey(header, Trim(key)); found != kNone) {
-                result = Unquote(document.lines[found].value);
-            }
+    return GetPrivateProfileStrings(section, {key}, defaultValue, bufferSize, fileName).front();
+}
+
+std::vector<std::string> GetPrivateProfileStrings(std::string_view section,
+                                                  const std::vector<std::string_view>& keys,
+                                                  std::string_view defaultValue,
+                                                  std::size_t bufferSize,
+                                                  const std::string& fileName) {
+    const std::size_t limit = bufferSize == 0 ? 0 : bufferSize - 1;
+    ini::ValueFinder finder(section, keys, limit);
+    Fd fd(-1);
+    bool read = OpenRegular(fileName, fd, nullptr) == ReadResult::Read;
+    for (std::string buffer; read;) {
+        const std::optional<std::string_view> piece = ReadPiece(fd.get(), buffer);
+        read = piece.has_value(); // a read that fails gives what a missing file gives
+        if (!read || piece->empty()) {
+            finder.Finish();
+            break;
+        }
+        if (!finder.Feed(*piece)) {
+            break;
         }
     }
-    return std::string(result.substr(0, bufferSize == 0 ? 0 : bufferSize - 1));
+    std::vector<std::string> values;
+    for (const std::optional<std::string>& value : finder.Values()) {
+        values.emplace_back(read && value ? *value : defaultValue.substr(0, limit));
+    }
+    return values;
 }
 
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
-                               std::optional<std::string_view> value, const std::string& fileName) {
+                               std::optional<std::string_view> value, const std::string& fileName,
+                               const WriteLock& lock) {
     const bool setting = key.has_value() && value.has_value();
-    if (setting && !Writable(section, *key, *value)) {
+    if (setting && !ini::Writable(section, *key, *value)) {
         return false;
     }
     const std::optional<Target> target = Locate(fileName);
-    if (!target) {
+    if (!target || !MayWrite(target->path)) {
         return false;
     }
-    // Every running copy writes under this lock on the folder, so no write is lost.
-    const Fd folder(Open(target->folder, O_RDONLY | O_DIRECTORY));
-    if (!folder.valid()) {
-        return false;
-    }
-    int locked;
-    do {
-        locked = ::flock(folder.get(), LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
+    // Every running copy writes under this lock, so no write is lost.
+    const Fd locked = Lock(lock);
+    if (!locked.valid()) {
         return false;
     }
 
@@ -449,14 +272,13 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
     if (read == ReadResult::Missing && !setting) {
         return true; // nothing to remove, and no file is made for it
     }
-    const Document document(old);
-    const std::string updated = !key     ? RemoveSection(document, Trim(section))
-                                : !value ? RemoveKey(document, Trim(section), Trim(*key))
-                                         : SetKey(document, Trim(section), Trim(*key), *value);
+    const std::string updated = !key     ? ini::RemoveSection(old, section)
+                                : !value ? ini::RemoveKey(old, section, *key)
+                                         : ini::SetKey(old, section, *key, *value);
     if (read == ReadResult::Read && updated == old) {
         return true;
     }
-    return Replace(*target, updated, read == ReadResult::Read ? &status : nullptr, folder.get());
+    return Replace(*target, updated, read == ReadResult::Read ? &status : nullptr);
 }
 
 } // namespace platform

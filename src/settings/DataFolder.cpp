@@ -11,6 +11,7 @@ namespace settings {
 namespace {
 
 constexpr std::string_view kDataFolderName = "Velmora";
+constexpr std::string_view kWriteLockName = "ini.lock";
 
 } // namespace
 
@@ -23,7 +24,7 @@ void setLogPath(std::string& strLogFolder) {
         strLogFolder += platform::kPathSeparator;
         strLogFolder += kDataFolderName;
         strLogFolder += platform::kPathSeparator;
-        platform::CreateDirectory(strLogFolder);
+        platform::CreatePrivateDirectory(strLogFolder);
     } catch (...) {
     }
 }
@@ -32,6 +33,10 @@ void InitDataFolder(std::string& strLogFolder) {
     strLogFolder.clear();
     setLogPath(strLogFolder);
     strDataPath = strLogFolder;
+}
+
+std::string WriteLockPath() {
+    return strDataPath + platform::kPathSeparator + std::string(kWriteLockName);
 }
 
 std::string TrimAtNull(std::string_view text) {

@@ -9,12 +9,17 @@ extern std::string strDataPath;
 
 namespace settings {
 
-// Builds the data folder path into `strLogFolder` and creates that one folder level. When no
-// configuration folder is known the name is appended to what `strLogFolder` held.
+// Builds the data folder path into `strLogFolder` and creates that one folder level, for its
+// user alone (0700). When no configuration folder is known the name is appended to what
+// `strLogFolder` held.
 void setLogPath(std::string& strLogFolder);
 
 // Sets `strLogFolder` and then `strDataPath` to the data folder path, creating the folder.
 void InitDataFolder(std::string& strLogFolder);
+
+// The file that every write of an INI file locks, so that running copies of the program take
+// turns: a file of the program's own in the data folder, which no other user may enter.
+std::string WriteLockPath();
 
 // The part of `text` before its first NUL character; all of it when it holds none.
 std::string TrimAtNull(std::string_view text);

@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::size_t kValueBufferSize = 255;
 
-// The existence test with its message: true when the file is there to work on.
+// The existence test with its message: true when the file is there to work on. A failure of
+// the test itself is the caller's to handle.
 bool FileFound(const std::string& FileName, const char* routine) {
     if (platform::OrdinaryFileExists(FileName)) {
         return true;
@@ -23,6 +24,13 @@ bool FileFound(const std::string& FileName, const char* routine) {
                          routine + "'",
                      platform::kExclamation, "INI file not found");
     return false;
+}
+
+// The write, which reports nothing to the caller.
+void Write(std::string_view section, std::optional<std::string_view> key,
+           std::optional<std::string_view> value, const std::string& FileName) {
+    platform::WritePrivateProfileString(section, key, value, FileName,
+                                        platform::LockFor(settings::WriteLockPath()));
 }
 
 } // namespace
@@ -40,26 +48,26 @@ std::string GetKeyVal(const std::string& FileName, const std::string& Section,
 void AddToINI(const std::string& FileName, const std::string& Section, const std::string& Key,
               const std::string& Value) {
     if (FileFound(FileName, "AddToINI")) {
-        platform::WritePrivateProfileString(Section, Key, Value, FileName);
+        Write(Section, Key, Value, FileName);
     }
 }
 
 void DeleteSection(const std::string& FileName, const std::string& Section) {
     if (FileFound(FileName, "DeleteSection")) {
-        platform::WritePrivateProfileString(Section, std::nullopt, std::nullopt, FileName);
+        Write(Section, std::nullopt, std::nullopt, FileName);
     }
 }
 
 void DeleteKey(const std::string& FileName, const std::string& Section, const std::string& Key) {
     if (FileFound(FileName, "DeleteKey")) {
-        platform::WritePrivateProfileString(Section, Key, std::nullopt, FileName);
+        Write(Section, Key, std::nullopt, FileName);
     }
 }
 
 void DeleteKeyValue(const std::string& FileName, const std::string& Section,
                     const std::string& Key) {
     if (FileFound(FileName, "DeleteKeyValue")) {
-        platform::WritePrivateProfileString(Section, Key, "", FileName);
+        Write(Section, Key, "", FileName);
     }
 }
 

@@ -5,9 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 
-#include <QLineEdit>
 #include <QScrollBar>
-#include <QString>
 #include <algorithm>
 #include <charconv>
 
@@ -15,7 +13,26 @@ namespace settings {
 
 namespace {
 
-constexpr std::size_t kLoadBufferSize = 100;
+// One byte more than is kept, to tell where the cut falls in a longer value.
+constexpr std::size_t kReadBufferSize = kLongestValue + 2;
+
+bool IsContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// `text` cut to at most `limit` bytes, before the character that the limit would split. Bytes
+// that are not UTF-8 there are cut at the limit itself.
+std::string CutAtCharacter(std::string text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    std::size_t cut = limit;
+    while (cut > 0 && limit - cut < 3 && IsContinuationByte(text[cut])) {
+        --cut;
+    }
+    text.resize(IsContinuationByte(text[cut]) ? limit : cut);
+    return text;
+}
 
 std::string TrimBlanks(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
@@ -26,6 +43,15 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// A value as LoadIni gives it. Only blanks at the start go: the value has always been read
+// into a buffer padded with NULs, which shield blanks at its end.
+std::string LoadedValue(const std::string& copied) {
+    std::string value = CutAtCharacter(copied, kLongestValue);
+    value.erase(0, value.find_first_not_of(' '));
+    std::erase(value, '\0');
+    return value;
+}
+
 } // namespace
 
 std::string SettingsFilePath() {
@@ -33,22 +59,29 @@ std::string SettingsFilePath() {
 }
 
 std::string LoadIni(const std::string& section, const std::string& key) {
-    const std::string copied =
-        platform::GetPrivateProfileString(section, key, "", kLoadBufferSize, SettingsFilePath());
-    if (copied.empty()) {
-        return {};
-    }
-    // The value sits in a NUL-padded buffer; trimming the whole buffer only strips leading
-    // blanks, because the padding shields any trailing ones.
-    std::string buffer = copied;
-    buffer.resize(kLoadBufferSize, '\0');
-    std::string trimmed = TrimBlanks(buffer);
-    std::erase(trimmed, '\0');
-    return trimmed;
+    return LoadIniValues(section, {key}).front();
 }
 
-int SaveIni(const std::string& KeySection, const std::string& strKey, const std::string& KeyValue) {
-    return platform::WritePrivateProfileString(KeySection, strKey, KeyValue, SettingsFilePath())
+std::vector<std::string> LoadIniValues(const std::string& section,
+                                       const std::vector<std::string>& keys) {
+    const std::vector<std::string_view> names(keys.begin(), keys.end());
+    std::vector<std::string> values =
+        platform::GetPrivateProfileStrings(section, names, "", kReadBufferSize, SettingsFilePath());
+    for (std::string& value : values) {
+        value = LoadedValue(value);
+    }
+    return values;
+}
+
+std::chrono::steady_clock::time_point WriteDeadline() {
+    return std::chrono::steady_clock::now() + platform::kLockWait;
+}
+
+int SaveIni(const std::string& KeySection, const std::string& strKey, const std::string& KeyValue,
+            std::chrono::steady_clock::time_point lockDeadline) {
+    const platform::WriteLock lock{WriteLockPath(), lockDeadline};
+    return platform::WritePrivateProfileString(KeySection, strKey, KeyValue, SettingsFilePath(),
+                                               lock)
                ? 1
                : 0;
 }
@@ -73,11 +106,13 @@ bool FlagFromText(const std::string& text) {
 }
 
 void LoadSettings() {
+    const std::vector<std::string> values =
+        LoadIniValues("Options", {"rbJPG8bpp", "rbJPG24bpp", "sldJPGQuality", "txtOutputFolder"});
     frmSettings& dialog = frmSettings::instance();
-    dialog.SetOption8bpp(FlagFromText(LoadIni("Options", "rbJPG8bpp")));
-    dialog.SetOption24bpp(FlagFromText(LoadIni("Options", "rbJPG24bpp")));
-    dialog.sldJPGQuality->setValue(QualityFromText(LoadIni("Options", "sldJPGQuality")));
-    dialog.txtOutputFolder->setText(QString::fromStdString(LoadIni("Options", "txtOutputFolder")));
+    dialog.SetOption8bpp(FlagFromText(values[0]));
+    dialog.SetOption24bpp(FlagFromText(values[1]));
+    dialog.sldJPGQuality->setValue(QualityFromText(values[2]));
+    dialog.SetOutputFolder(values[3]);
 }
 
 } // namespace settings

@@ -94,7 +94,7 @@ frmSettings::frmSettings() : QDialog(nullptr) {
 
     lblOutputFolder = PlaceLabel(this, "lblOutputFolder", "Output Folder:", {240, 240, 1695, 375});
     txtOutputFolder = PlaceControl<QLineEdit>(this, "txtOutputFolder", {240, 480, 6495, 375});
-    txtOutputFolder->setText(QString::fromStdString(platform::HomeFolderChild("Velmora")));
+    SetOutputFolder(platform::HomeFolderChild("Velmora"));
     txtOutputFolder->setEnabled(false);
     cmdBrowse = PlaceButton(this, "cmdBrowse", "Browse", {6840, 360, 1200, 495});
     lblJPGSettings = PlaceLabel(this, "lblJPGSettings", "JPG Settings:", {240, 1440, 1695, 375});
@@ -190,8 +190,22 @@ void frmSettings::showEvent(QShowEvent* event) {
 }
 
 Options frmSettings::CurrentOptions() const {
-    return Options{txtOutputFolder->text().toStdString(), sldJPGQuality->value(),
-                   rbJPG24bpp->isChecked(), rbJPG8bpp->isChecked()};
+    return Options{OutputFolder(), sldJPGQuality->value(), rbJPG24bpp->isChecked(),
+                   rbJPG8bpp->isChecked()};
+}
+
+void frmSettings::SetOutputFolder(const std::string& folder) {
+    outputFolder_ = folder;
+    outputFolderShown_ = QString::fromStdString(folder);
+    txtOutputFolder->setText(outputFolderShown_);
+}
+
+std::string frmSettings::OutputFolder() const {
+    // A text box holds Unicode text only, so bytes that are not UTF-8 would come back changed.
+    if (txtOutputFolder->text() == outputFolderShown_) {
+        return outputFolder_;
+    }
+    return txtOutputFolder->text().toStdString();
 }
 
 void frmSettings::SetOption8bpp(bool set) {
@@ -206,7 +220,7 @@ void frmSettings::cmdBrowse_Click() {
     try {
         const std::string folder = Module3::BrowseForFolder(this, "Select folder");
         if (!folder.empty()) {
-            txtOutputFolder->setText(QString::fromStdString(folder));
+            SetOutputFolder(folder);
         }
     } catch (const Module3::BrowseError& error) {
         platform::MsgBox(this, std::to_string(error.number()) + "\n" + error.description(),
@@ -220,11 +234,14 @@ void frmSettings::cmdCancel_Click() {
 }
 
 void frmSettings::cmdOK_Click() {
-    // Every OK writes all four keys, in this order; a failed write goes unnoticed.
-    settings::SaveIni("Options", "rbJPG8bpp", FlagText(rbJPG8bpp->isChecked()));
-    settings::SaveIni("Options", "rbJPG24bpp", FlagText(rbJPG24bpp->isChecked()));
-    settings::SaveIni("Options", "sldJPGQuality", std::to_string(sldJPGQuality->value()));
-    settings::SaveIni("Options", "txtOutputFolder", txtOutputFolder->text().toStdString());
+    // Every OK writes all four keys, in this order; a failed write goes unnoticed. The four
+    // writes share one wait, so that another copy holding the file keeps OK for that wait at
+    // most.
+    const auto deadline = settings::WriteDeadline();
+    settings::SaveIni("Options", "rbJPG8bpp", FlagText(rbJPG8bpp->isChecked()), deadline);
+    settings::SaveIni("Options", "rbJPG24bpp", FlagText(rbJPG24bpp->isChecked()), deadline);
+    settings::SaveIni("Options", "sldJPGQuality", std::to_string(sldJPGQuality->value()), deadline);
+    settings::SaveIni("Options", "txtOutputFolder", OutputFolder(), deadline);
     hide();
 }
 

@@ -3,6 +3,8 @@
 #include "Options.h"
 
 #include <QDialog>
+#include <QString>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -36,6 +38,11 @@ public:
     // The options as the controls hold them now.
     Options CurrentOptions() const;
 
+    // The output folder: shown in txtOutputFolder, and kept byte for byte as given, also when
+    // it is not UTF-8, for as long as the text box shows what it was given.
+    void SetOutputFolder(const std::string& folder);
+    std::string OutputFolder() const;
+
     // Set or clear one colour option. Setting one clears the other; clearing one leaves the
     // other as it is, so both may end up clear.
     void SetOption8bpp(bool set);
@@ -64,6 +71,9 @@ private:
     ~frmSettings() override;
 
     void SetOwner(QWidget* owner);
+
+    std::string outputFolder_;
+    QString outputFolderShown_;
 
     void cmdBrowse_Click();
     void cmdCancel_Click();

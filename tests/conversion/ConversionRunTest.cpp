@@ -3,13 +3,16 @@
 #include "TestJpeg.h"
 #include "TestPdf.h"
 #include "conversion/frmProgress.h"
+#include "imaging/MemoryBudget.h"
 #include "support/Corpus.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -25,6 +28,62 @@ using testsupport::RunRecord;
 using testsupport::Snapshot;
 
 namespace {
+
+// The colour at `point` of the JPEG file at `path`, decoding only the rows down to it.
+QColor JpegPixel(const std::string& path, QPoint point) {
+    QImageReader reader(QString::fromStdString(path), "jpeg");
+    reader.setClipRect(QRect(point, QSize(1, 1)));
+    return reader.read().pixelColor(0, 0);
+}
+
+// The process's peak resident memory in bytes.
+std::size_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stoull(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+TEST_F(ConversionRunTest, ADocumentWhoseFirstPageIsAsLargeAsAPageCanBeConvertsEveryPage) {
+    // 200 x 200 inches, the largest page PDF allows: 22,000 x 22,000 pixels at 110 dpi, 1.45 GB
+    // held whole. A red mark in its lower left corner, a blue one in its middle.
+    std::vector<testsupport::TestPage> pages = {
+        {.width = 14400,
+         .height = 14400,
+         .content = "1 0 0 rg 0 0 100 100 re f 0 0 1 rg 7150 7150 100 100 re f"}};
+    for (const testsupport::TestPage& page : FilledPages({kRed, kBlue})) {
+        pages.push_back(page);
+    }
+    List({WritePdf("poster.pdf", testsupport::MakePdf(pages))});
+    imaging::MupdfMemory::ResetPeak();
+
+    const RunRecord run = RunConversion(owner, lvPhoto);
+
+    EXPECT_EQ(run.trace.back().status, "Status: Completed.");
+    EXPECT_EQ(OutputFiles(),
+              (std::vector<std::string>{"poster-1.jpg", "poster-2.jpg", "poster-3.jpg"}));
+    ExpectPageColour(out + "/poster-2.jpg", kRed);
+    ExpectPageColour(out + "/poster-3.jpg", kBlue);
+
+    const std::string poster = out + "/poster-1.jpg";
+    EXPECT_EQ(QImageReader(QString::fromStdString(poster)).size(), QSize(22000, 22000));
+    const QColor red = JpegPixel(poster, {50, 21950});
+    EXPECT_GT(red.red(), 230);
+    EXPECT_LT(red.blue(), 25);
+    const QColor blue = JpegPixel(poster, {11000, 11000});
+    EXPECT_LT(blue.red(), 25);
+    EXPECT_GT(blue.blue(), 230);
+    for (const QPoint white : {QPoint(250, 21950), QPoint(10820, 11000), QPoint(50, 50)}) {
+        EXPECT_GT(JpegPixel(poster, white).lightness(), 245) << white.x() << ", " << white.y();
+    }
+
+    EXPECT_LT(imaging::MupdfMemory::Peak(), imaging::MupdfMemory::Budget() / 4);
+    // The pages held and the bands drawn: far from the 1.45 GB of the page held whole.
+    EXPECT_LT(PeakResidentBytes(), std::size_t{1} << 30);
+}
 
 TEST_F(ConversionRunTest, OneDocumentOfOnePageIsSavedWithoutPageNumber) {
     List({WriteOnePage("memo.pdf")});

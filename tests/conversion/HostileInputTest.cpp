@@ -156,6 +156,64 @@ TEST_F(ConversionRunTest, ACancelPressedWhileTheLastFileIsWrittenIsACancel) {
     ExpectPageColour(out + "/last.jpg", kBlue);
 }
 
+// A page too large to be held whole is drawn only as its file is written; one whose drawing
+// fails then is a page that could not be saved.
+struct LargeDrawingCase {
+    const char* name;
+    // What the page draws, with the objects it needs after those of two pages.
+    testsupport::SlowDrawing drawing;
+};
+void PrintTo(const LargeDrawingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LargeDrawingTest : public ConversionRunTest,
+                         public testing::WithParamInterface<LargeDrawingCase> {};
+
+TEST_P(LargeDrawingTest, APageThatCannotBeDrawnAsItIsSavedIsCounted) {
+    const testsupport::ScopedPageTimeLimit limit(2s);
+    const testsupport::SlowDrawing& drawing = GetParam().drawing;
+    // 3000 points square: 4583 x 4583 pixels, 63 MB, more than a page held whole may take.
+    std::vector<testsupport::TestPage> pages = FilledPages({kRed, kBlue});
+    pages[0] = {
+        .width = 3000, .height = 3000, .content = drawing.content, .resources = drawing.resources};
+    List({WritePdf("large.pdf", testsupport::MakePdf(pages, drawing.objects))});
+
+    const RunRecord run = RunConversion(owner, lvPhoto);
+
+    EXPECT_EQ(run.trace.back().status, "Status: 1 page(s) could not be saved.");
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>{"large-2.jpg"});
+    ExpectOnlyWholeJpegs(out);
+    ExpectPageColour(out + "/large-2.jpg", kBlue);
+    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
+}
+
+// A 1 KB image stream that claims 25,000 x 25,000 samples, which MuPDF decodes whole (625 MB)
+// to look their colours up: more than MuPDF's memory budget.
+testsupport::SlowDrawing GreedyImage(int firstObject) {
+    return {"GreedyImage",
+            {"<< /Type /XObject /Subtype /Image /Width 25000 /Height 25000 "
+             "/ColorSpace [/Indexed /DeviceRGB 1 <000000FFFFFF>] /BitsPerComponent 8 "
+             "/Length 1024 >>\nstream\n" +
+             std::string(1024, '\x7f') + "\nendstream"},
+            "<< /XObject << /Im1 " + std::to_string(firstObject) + " 0 R >> >>",
+            "q 500 0 0 500 50 50 cm /Im1 Do Q"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, LargeDrawingTest,
+    testing::Values(LargeDrawingCase{"NeedsMoreMemoryThanTheBudget",
+                                     GreedyImage(testsupport::FirstExtraObject(2))},
+                    // MuPDF stops the one at the limit; the other goes on, let go.
+                    LargeDrawingCase{"DrawsPastTheTimeLimit",
+                                     testsupport::NestedForms(testsupport::FirstExtraObject(2))},
+                    LargeDrawingCase{
+                        "DrawsPastTheTimeLimitUnstoppably",
+                        testsupport::TinyStepTiling(testsupport::FirstExtraObject(2))}),
+    [](const testing::TestParamInfo<LargeDrawingCase>& info) {
+        return std::string(info.param.name);
+    });
+
 // Saves that fail: how the run ends, and what it leaves.
 struct SaveFailureCase {
     const char* name;

@@ -323,8 +323,8 @@ TEST_F(GdViewerTest, PrintsNothingOfMuPDFsOwnOnABadRealDocument) {
 }
 
 TEST_F(GdViewerTest, RefusesAPageWhoseImageWouldBeTooLarge) {
-    // 200 x 200 inches, the largest page PDF allows, gives 22,000 x 22,000 pixels at 110 dpi.
-    viewer.OpenFile(WritePdf("poster.pdf", {{.width = 14400, .height = 14400}, {}}));
+    // 76,389 pixels wide at 110 dpi: more than a JPEG file can hold.
+    viewer.OpenFile(WritePdf("banner.pdf", {{.width = 50000, .height = 72}, {}}));
     ASSERT_EQ(viewer.Status(), 0);
     EXPECT_THROW(viewer.ImageHandle(), ImagingError);
     EXPECT_NE(viewer.Status(), 0);

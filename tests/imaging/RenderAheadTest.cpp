@@ -90,8 +90,8 @@ TEST_F(RenderAheadTest, PagesComeFromTheFileThatWasOpened) {
 }
 
 TEST_F(RenderAheadTest, APageThatFailsWhileRenderedAheadFailsWhenAskedFor) {
-    // 200 x 200 inches: too large to render.
-    viewer.OpenFile(WritePdf("poster.pdf", {{}, {.width = 14400, .height = 14400}, {}}));
+    // Taller than a JPEG file can be.
+    viewer.OpenFile(WritePdf("banner.pdf", {{}, {.width = 72, .height = 50000}, {}}));
     EXPECT_EQ(PageBitmap(1).width, 935);
 
     viewer.ShowPage(2);

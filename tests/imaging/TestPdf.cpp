@@ -36,29 +36,28 @@ int FirstExtraObject(std::size_t pageCount) {
     return static_cast<int>(3 + 2 * pageCount);
 }
 
-std::string MakePdf(const std::vector<TestPage>& pages,
-                    const std::vector<std::string>& extraObjects) {
+std::string MakePdf(const std::vector<TestPage>& pages, const std::vector<std::string>& objects) {
     // Objects: 1 the catalogue, 2 the page tree, then for every page its page object and its
     // content stream.
-    std::vector<std::string> objects;
-    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    std::vector<std::string> all;
+    all.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     std::string kids;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         kids += std::to_string(3 + 2 * i) + " 0 R ";
     }
-    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " +
-                      std::to_string(pages.size()) + " >>");
+    all.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
+                  " >>");
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const TestPage& page = pages[i];
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(page.width) +
-                          " " + Number(page.height) + "] /Rotate " + std::to_string(page.rotate) +
-                          " /Resources << " + page.resources + " >> /Contents " +
-                          std::to_string(4 + 2 * i) + " 0 R >>");
-        objects.push_back("<< /Length " + std::to_string(page.content.size()) + " >>\nstream\n" +
-                          page.content + "\nendstream");
+        const std::string resources = page.resources.empty() ? "" : " /Resources " + page.resources;
+        all.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(page.width) + " " +
+                      Number(page.height) + "] /Rotate " + std::to_string(page.rotate) + resources +
+                      " /Contents " + std::to_string(4 + 2 * i) + " 0 R >>");
+        all.push_back("<< /Length " + std::to_string(page.content.size()) + " >>\nstream\n" +
+                      page.content + "\nendstream");
     }
-    objects.insert(objects.end(), extraObjects.begin(), extraObjects.end());
-    return MakePdfFromObjects(objects);
+    all.insert(all.end(), objects.begin(), objects.end());
+    return MakePdfFromObjects(all);
 }
 
 std::string MakePdfFromObjects(const std::vector<std::string>& objects) {
@@ -86,7 +85,7 @@ SlowDrawing TinyStepTiling(int firstObject) {
             {Stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 1 1] "
                     "/XStep 0.0001 /YStep 0.0001 /Resources << >>",
                     tile)},
-            "/Pattern << /P " + std::to_string(firstObject) + " 0 R >>",
+            "<< /Pattern << /P " + std::to_string(firstObject) + " 0 R >> >>",
             "/Pattern cs /P scn 0 0 612 792 re f"};
 }
 
@@ -104,7 +103,7 @@ SlowDrawing NestedForms(int firstObject) {
             drawing.objects.push_back(Stream(box, "0 0 1 rg 0 0 612 792 re f"));
         }
     }
-    drawing.resources = "/XObject << /F " + std::to_string(firstObject) + " 0 R >>";
+    drawing.resources = "<< /XObject << /F " + std::to_string(firstObject) + " 0 R >> >>";
     return drawing;
 }
 

@@ -13,14 +13,14 @@ struct TestPage {
     int rotate = 0;
     // The page's content stream.
     std::string content{};
-    // The entries of the page's resource dictionary, such as "/Pattern << /P 9 0 R >>".
+    // The page's resource dictionary, if any, such as "<< /Pattern << /P 9 0 R >> >>".
     std::string resources{};
 };
 
-// The text of a well-formed PDF file with these pages, cross-reference table included.
-// `extraObjects` come after the pages; the first is object FirstExtraObject(pages.size()).
+// The text of a well-formed PDF file with these pages, cross-reference table included. The
+// `objects` follow the pages' own; the first is object FirstExtraObject(pages.size()).
 std::string MakePdf(const std::vector<TestPage>& pages,
-                    const std::vector<std::string>& extraObjects = {});
+                    const std::vector<std::string>& objects = {});
 int FirstExtraObject(std::size_t pageCount);
 
 // A PDF file of these objects, numbered from 1, with object 1 as its catalogue.

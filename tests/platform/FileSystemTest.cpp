@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -16,6 +17,19 @@ TEST(CommonAppDataFolder, PrefersXdgConfigHomeAndCreatesIt) {
     ScopedEnv xdg("XDG_CONFIG_HOME", temp.file("config/nested"));
     EXPECT_EQ(platform::CommonAppDataFolder(), temp.file("config/nested"));
     EXPECT_TRUE(fs::is_directory(temp.file("config/nested")));
+}
+
+TEST(CommonAppDataFolder, EveryLevelItCreatesIsForItsUserAlone) {
+    TempFolder temp;
+    ScopedEnv xdg("XDG_CONFIG_HOME", temp.file("config/nested"));
+    ASSERT_TRUE(platform::CommonAppDataFolder());
+    for (const char* level : {"config", "config/nested"}) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(fs::status(temp.file(level)).permissions() & fs::perms::all,
+                  fs::perms::owner_all);
+    }
+    EXPECT_EQ(fs::status(temp.path()).permissions() & fs::perms::all, fs::perms::owner_all)
+        << "a level that was there is left as it was";
 }
 
 TEST(CommonAppDataFolder, FallsBackToHomeConfig) {
@@ -49,6 +63,39 @@ TEST(FileSystem, OrdinaryFileExcludesFoldersAndHiddenFiles) {
     EXPECT_FALSE(platform::OrdinaryFileExists(temp.file(".hidden.ini")));
     EXPECT_FALSE(platform::OrdinaryFileExists(temp.file("folder.ini")));
     EXPECT_FALSE(platform::OrdinaryFileExists(temp.file("missing.ini")));
+}
+
+TEST(FileSystem, CreatePrivateDirectoryMakesOneLevelForItsUserAlone) {
+    TempFolder temp;
+    EXPECT_TRUE(platform::CreatePrivateDirectory(temp.file("one")));
+    EXPECT_EQ(fs::status(temp.file("one")).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(platform::CreatePrivateDirectory(temp.file("one"))) << "exists already";
+    EXPECT_FALSE(platform::CreatePrivateDirectory(temp.file("two/three")));
+    EXPECT_FALSE(fs::exists(temp.file("two")));
+}
+
+TEST(FileSystem, OrdinaryFileTestThatCannotBeMadeThrows) {
+    TempFolder temp;
+    fs::create_symlink(temp.file("loop-b.ini"), temp.file("loop-a.ini"));
+    fs::create_symlink(temp.file("loop-a.ini"), temp.file("loop-b.ini"));
+    EXPECT_THROW(platform::OrdinaryFileExists(temp.file("loop-a.ini")), fs::filesystem_error);
+    EXPECT_THROW(platform::OrdinaryFileExists(temp.file(std::string(300, 'n') + ".ini")),
+                 fs::filesystem_error);
+    // A folder on the way that is a file, like a missing one, is simply no file.
+    testsupport::WriteFile(temp.file("plain"), "x");
+    EXPECT_FALSE(platform::OrdinaryFileExists(temp.file("plain/inner.ini")));
+    EXPECT_FALSE(platform::OrdinaryFileExists(temp.file("missing/inner.ini")));
+}
+
+TEST(FileSystem, OrdinaryFileInAFolderThatMayNotBeSearchedThrows) {
+    RUN_AS_ORDINARY_USER();
+    TempFolder temp;
+    fs::create_directory(temp.file("closed"));
+    testsupport::WriteFile(temp.file("closed/settings.ini"), "x");
+    fs::permissions(temp.file("closed"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_THROW(platform::OrdinaryFileExists(temp.file("closed/settings.ini")),
+                 fs::filesystem_error);
+    fs::permissions(temp.file("closed"), fs::perms::owner_all);
 }
 
 TEST(FileSystem, FileLengthOfMissingFileFails) {

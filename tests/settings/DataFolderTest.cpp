@@ -24,6 +24,10 @@ TEST_F(DataFolderTest, FirstAndLaterStartGiveTheSameFolder) {
     settings::InitDataFolder(strLogFolder);
     EXPECT_EQ(strDataPath, temp.path() + "/Velmora/");
     EXPECT_TRUE(std::filesystem::is_directory(temp.file("Velmora")));
+    // Nobody else may enter it, so nobody else can hold the lock of its writes.
+    EXPECT_EQ(std::filesystem::status(temp.file("Velmora")).permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
 
     settings::InitDataFolder(strLogFolder);
     EXPECT_EQ(strDataPath, temp.path() + "/Velmora/");

@@ -1,11 +1,18 @@
 #include "settings/Module2.h"
 
+#include "settings/DataFolder.h"
+#include "support/HeldLock.h"
 #include "support/ModalDriver.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -30,9 +37,14 @@ private:
 class Module2Test : public testing::Test {
 protected:
     void SetUp() override {
-        WriteFile(ini_, "; sample\n[Options]\nquality=75\nfolder=/data\n\n[Other]\nx=1\ny=2\n");
+        strDataPath = data_.path() + "/";
+        WriteFile(ini_, kSample);
     }
+    void TearDown() override { strDataPath.clear(); }
 
+    static constexpr const char* kSample =
+        "; sample\n[Options]\nquality=75\nfolder=/data\n\n[Other]\nx=1\ny=2\n";
+    TempFolder data_; // where the writes' lock lives
     TempFolder temp_;
     const std::string ini_ = temp_.file("sample.ini");
 };
@@ -154,6 +166,76 @@ TEST_F(Module2Test, ARelativeNameIsFoundInTheCurrentFolder) {
     const CurrentFolder inTemp(temp_.path());
     Module2::AddToINI("sample.ini", "Options", "quality", "50");
     EXPECT_EQ(Module2::GetKeyVal("sample.ini", "options", "QUALITY"), "50");
+}
+
+// Fails the test, and closes the box, if a message box shows while it lives.
+class NoMessageBox {
+public:
+    NoMessageBox() {
+        QTimer::singleShot(2000, &guard_, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "a message box showed";
+                modal->close();
+            }
+        });
+    }
+
+private:
+    QObject guard_;
+};
+
+void ExpectTestFailureReachesTheCaller(const std::string& name) {
+    for (const Routine& routine : kRoutines) {
+        SCOPED_TRACE(routine.name);
+        const NoMessageBox noBox;
+        EXPECT_THROW(routine.call(name), fs::filesystem_error);
+    }
+}
+
+TEST_F(Module2Test, AFailedExistenceTestReachesTheCallerWithoutAMessage) {
+    fs::create_symlink(temp_.file("loop-b.ini"), temp_.file("loop-a.ini"));
+    fs::create_symlink(temp_.file("loop-a.ini"), temp_.file("loop-b.ini"));
+    ExpectTestFailureReachesTheCaller(temp_.file("loop-a.ini"));
+    ExpectTestFailureReachesTheCaller(temp_.file(std::string(300, 'n') + ".ini"));
+    EXPECT_EQ(testsupport::FolderEntries(temp_.path()),
+              (std::vector<std::string>{"loop-a.ini", "loop-b.ini", "sample.ini"}));
+}
+
+TEST_F(Module2Test, AFileInAFolderThatMayNotBeSearchedReachesTheCallerAsAFailure) {
+    RUN_AS_ORDINARY_USER();
+    const std::string closed = temp_.file("closed");
+    fs::create_directory(closed);
+    WriteFile(closed + "/settings.ini", kSample);
+    fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_write);
+    ExpectTestFailureReachesTheCaller(closed + "/settings.ini");
+    fs::permissions(closed, fs::perms::owner_all);
+    EXPECT_EQ(ReadFile(closed + "/settings.ini"), kSample);
+}
+
+TEST_F(Module2Test, AReadOnlyFileIsLeftAsItIs) {
+    RUN_AS_ORDINARY_USER();
+    fs::permissions(ini_, fs::perms::owner_read);
+    struct stat before {};
+    ASSERT_EQ(stat(ini_.c_str(), &before), 0);
+    for (const Routine& routine : kRoutines) {
+        SCOPED_TRACE(routine.name);
+        routine.call(ini_);
+        struct stat after {};
+        ASSERT_EQ(stat(ini_.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(ReadFile(ini_), kSample);
+    }
+    EXPECT_EQ(Module2::GetKeyVal(ini_, "Options", "quality"), "75");
+}
+
+TEST_F(Module2Test, AWriteHeldUpByAnotherCopyGivesUpAfterAboutTwoSeconds) {
+    const testsupport::HeldLock held(settings::WriteLockPath());
+    const auto start = std::chrono::steady_clock::now();
+    Module2::AddToINI(ini_, "Options", "quality", "90");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1500));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_EQ(ReadFile(ini_), kSample);
 }
 
 } // namespace

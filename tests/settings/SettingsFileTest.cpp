@@ -2,6 +2,7 @@
 
 #include "settings/DataFolder.h"
 #include "settings/frmSettings.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
 
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -156,21 +159,116 @@ TEST_F(SettingsFileTest, SaveIniWritesAndLoadSettingsReadsBackTheFourOptions) {
 
     EXPECT_EQ(settings::SaveIni("Options", "sldJPGQuality", "75"), 1);
     EXPECT_EQ(settings::LoadIni("Options", "sldJPGQuality"), "75");
-    EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 1)
-        << "no file but settings.ini";
+    EXPECT_EQ(testsupport::FolderEntries(temp_.path()),
+              (std::vector<std::string>{"ini.lock", "settings.ini"}))
+        << "no file but settings.ini and the lock of its writes";
 }
 
-TEST_F(SettingsFileTest, A120CharacterFolderIsWrittenWholeAndReadBackAsIts99) {
+// A folder of `length` bytes, with two-byte and three-byte characters in it.
+std::string FolderOfLength(std::size_t length) {
     std::string folder = "/";
-    for (int i = 0; folder.size() < 120; ++i) {
-        folder += static_cast<char>('a' + i % 26);
+    for (int i = 0; folder.size() < length; ++i) {
+        const std::string pieces[] = {"a", "\xC3\xA9", "/", "\xE2\x82\xAC", "z"};
+        folder += pieces[i % 5];
     }
-    ASSERT_EQ(folder.size(), 120u);
-    EXPECT_EQ(settings::SaveIni("Options", "txtOutputFolder", folder), 1);
-    EXPECT_EQ(ReadFile(Ini()), "[Options]\ntxtOutputFolder=" + folder + "\n");
-    EXPECT_EQ(settings::LoadIni("Options", "txtOutputFolder"), folder.substr(0, 99));
+    folder.resize(length, 'x');
+    return folder;
+}
+
+TEST_F(SettingsFileTest, FoldersUpTo254BytesAreReadWholeAndLongerOnesCutAtACharacter) {
+    const std::string notUtf8 = "/out/\xFF\xFE caf\xE9/\x80\xC3(";
+    const std::string euros = "/" + [] {
+        std::string text;
+        while (text.size() < 300) {
+            text += "\xE2\x82\xAC"; // three bytes each
+        }
+        return text;
+    }();
+    const struct {
+        const char* what;
+        std::string stored;
+        std::string read;
+    } cases[] = {
+        {"120 bytes", FolderOfLength(120), FolderOfLength(120)},
+        {"150 bytes", FolderOfLength(150), FolderOfLength(150)},
+        {"254 bytes", FolderOfLength(254), FolderOfLength(254)},
+        {"255 bytes", "/" + std::string(254, 'd'), "/" + std::string(253, 'd')},
+        {"not UTF-8", notUtf8, notUtf8},
+        // 1 + 3 * 84 = 253 bytes fit; the next character would end past 254.
+        {"a character across byte 254", euros, euros.substr(0, 253)},
+        {"bytes that are not UTF-8 across byte 254", std::string(300, '\x80'),
+         std::string(254, '\x80')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(settings::SaveIni("Options", "txtOutputFolder", c.stored), 1);
+        EXPECT_EQ(ReadFile(Ini()), "[Options]\ntxtOutputFolder=" + c.stored + "\n");
+        EXPECT_EQ(settings::LoadIni("Options", "txtOutputFolder"), c.read);
+        settings::LoadSettings();
+        EXPECT_EQ(Dialog().CurrentOptions().txtOutputFolder, c.read);
+    }
+}
+
+TEST_F(SettingsFileTest, LoadSettingsReadsTheFileOnce) {
+    WriteOptions({{"rbJPG8bpp", "True"},
+                  {"rbJPG24bpp", "False"},
+                  {"sldJPGQuality", "40"},
+                  {"txtOutputFolder", "/o"}});
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, Ini().c_str(), IN_OPEN), 0);
     settings::LoadSettings();
-    EXPECT_EQ(FolderText(), folder.substr(0, 99));
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t size; (size = read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + size;) {
+            const auto* event = reinterpret_cast<inotify_event*>(at);
+            opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(opens, 1);
+    EXPECT_TRUE(Dialog().rbJPG8bpp->isChecked());
+    EXPECT_EQ(Dialog().sldJPGQuality->value(), 40);
+    EXPECT_EQ(FolderText(), "/o");
+}
+
+TEST_F(SettingsFileTest, AByteOrderMarkAndCrLineEndsAreReadAndKept) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xEF\xBB\xBF[Options]\nrbJPG8bpp=True\nrbJPG24bpp=False\nsldJPGQuality="
+         "40\ntxtOutputFolder=/o\n",
+         "\xEF\xBB\xBF[Options]\nrbJPG8bpp=True\nrbJPG24bpp=False\nsldJPGQuality="
+         "41\ntxtOutputFolder=/o\n"},
+        {"[Options]\rrbJPG8bpp=True\rrbJPG24bpp=False\rsldJPGQuality=40\rtxtOutputFolder=/o\r",
+         "[Options]\rrbJPG8bpp=True\rrbJPG24bpp=False\rsldJPGQuality=41\rtxtOutputFolder=/o\r"},
+        {"\xEF\xBB\xBF[Options]\r\nrbJPG8bpp=True\r\nrbJPG24bpp=False\r\nsldJPGQuality="
+         "40\r\ntxtOutputFolder=/o",
+         "\xEF\xBB\xBF[Options]\r\nrbJPG8bpp=True\r\nrbJPG24bpp=False\r\nsldJPGQuality="
+         "41\r\ntxtOutputFolder=/o"},
+    };
+    for (const auto& [stored, written] : cases) {
+        SCOPED_TRACE(testing::PrintToString(stored));
+        WriteFile(Ini(), stored);
+        settings::LoadSettings();
+        EXPECT_TRUE(Dialog().rbJPG8bpp->isChecked());
+        EXPECT_FALSE(Dialog().rbJPG24bpp->isChecked());
+        EXPECT_EQ(Dialog().sldJPGQuality->value(), 40);
+        EXPECT_EQ(FolderText(), "/o");
+        EXPECT_EQ(settings::SaveIni("Options", "sldJPGQuality", "41"), 1);
+        EXPECT_EQ(ReadFile(Ini()), written) << "no second section, the line ends kept";
+    }
+}
+
+TEST_F(SettingsFileTest, AReadOnlySettingsFileIsLeftAsItIs) {
+    RUN_AS_ORDINARY_USER();
+    const std::string stored = "[Options]\nsldJPGQuality=40\n";
+    WriteFile(Ini(), stored);
+    fs::permissions(Ini(), fs::perms::owner_read);
+    EXPECT_EQ(settings::SaveIni("Options", "sldJPGQuality", "41"), 0);
+    EXPECT_EQ(settings::SaveIni("Options", "txtOutputFolder", "/new"), 0);
+    EXPECT_EQ(ReadFile(Ini()), stored);
+    EXPECT_EQ(testsupport::FolderEntries(temp_.path()), (std::vector<std::string>{"settings.ini"}));
 }
 
 TEST_F(SettingsFileTest, FolderTextKeepsTrailingBlanksButNotLeadingOnes) {
@@ -234,7 +332,7 @@ TEST_F(SettingsFileTest, ADamagedSettingsFileLoadsWithValuesInRange) {
         EXPECT_GE(options.sldJPGQuality, 1);
         EXPECT_LE(options.sldJPGQuality, 100);
         EXPECT_FALSE(options.rbJPG8bpp && options.rbJPG24bpp);
-        EXPECT_LE(Dialog().txtOutputFolder->text().size(), 99);
+        EXPECT_LE(options.txtOutputFolder.size(), settings::kLongestValue);
         EXPECT_EQ(ReadFile(Ini()), content) << "loading leaves the file as it was";
     }
     WriteFile(Ini(), "[Options]\nsldJPGQuality=30\n[OPTIONS]\nsldJPGQuality=90\n");

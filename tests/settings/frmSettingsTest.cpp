@@ -3,7 +3,9 @@
 #include "platform/Twips.h"
 #include "settings/DataFolder.h"
 #include "settings/SettingsFile.h"
+#include "support/HeldLock.h"
 #include "support/ModalDriver.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -17,8 +19,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -542,6 +546,87 @@ TEST_F(frmSettingsTest, CloseBoxDropsTheValuesUntilCancelReloadsThem) {
     });
     ExpectOptions(frmSettings::instance().CurrentOptions(), kStoredOptions);
     EXPECT_EQ(SettingsText(), kStoredSettings);
+}
+
+// `piece` repeated to exactly `length` bytes (the last one cut where the length falls).
+std::string Repeated(const std::string& piece, std::size_t length) {
+    std::string text;
+    while (text.size() < length) {
+        text += piece;
+    }
+    text.resize(length);
+    return text;
+}
+
+std::string StoredWithFolder(const std::string& folder) {
+    return "[Options]\nrbJPG8bpp=False\nrbJPG24bpp=True\nsldJPGQuality=75\ntxtOutputFolder=" +
+           folder + "\n";
+}
+
+TEST_F(frmSettingsTest, TheFolderSurvivesAStartAndAnOkByteForByte) {
+    const struct {
+        const char* what;
+        std::string stored;
+        std::string kept;
+    } cases[] = {
+        {"150 bytes", Repeated("/caf\xC3\xA9 \xE2\x82\xAC", 150),
+         Repeated("/caf\xC3\xA9 \xE2\x82\xAC", 150)},
+        {"254 bytes", Repeated("/dossier \xC3\xA9t\xC3\xA9", 254),
+         Repeated("/dossier \xC3\xA9t\xC3\xA9", 254)},
+        {"bytes that are not UTF-8", "/out/\xFF\xFE caf\xE9/\x80", "/out/\xFF\xFE caf\xE9/\x80"},
+        // A hand-written folder longer than any the browser gives: 1 + 3 * 84 bytes fit in 254.
+        {"300 bytes", "/" + Repeated("\xE2\x82\xAC", 299), "/" + Repeated("\xE2\x82\xAC", 252)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreSettings(StoredWithFolder(c.stored));
+        settings::LoadSettings();
+        EXPECT_EQ(frmSettings::instance().CurrentOptions().txtOutputFolder, c.kept);
+        ShowAndDrive([](frmSettings& dialog) { QTest::mouseClick(dialog.cmdOK, Qt::LeftButton); });
+        EXPECT_EQ(SettingsText(), StoredWithFolder(c.kept));
+        EXPECT_EQ(frmSettings::instance().CurrentOptions().txtOutputFolder, c.kept);
+    }
+}
+
+TEST_F(frmSettingsTest, OkGivesUpOnAFileHeldByAnotherCopyAfterAboutTwoSeconds) {
+    StoreSettings(kStoredSettings);
+    settings::LoadSettings();
+    std::chrono::steady_clock::duration okTook{};
+    {
+        const testsupport::HeldLock held(settings::WriteLockPath());
+        ShowAndDrive([&](frmSettings& dialog) {
+            QTest::keyClick(dialog.sldJPGQuality, Qt::Key_End);
+            const auto start = std::chrono::steady_clock::now();
+            QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+            okTook = std::chrono::steady_clock::now() - start;
+            EXPECT_FALSE(dialog.isVisible());
+        });
+    }
+    // The four writes share one wait: four waits in a row would take eight seconds.
+    EXPECT_GE(okTook, std::chrono::milliseconds(1500));
+    EXPECT_LT(okTook, std::chrono::seconds(5));
+    EXPECT_EQ(SettingsText(), kStoredSettings);
+    EXPECT_EQ(frmSettings::instance().sldJPGQuality->value(), 100) << "the confirmed value stays";
+
+    // The program goes on answering, and the next OK is written.
+    bool answered = false;
+    QTimer::singleShot(0, &owner, [&answered] { answered = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered; }));
+    ShowAndDrive([](frmSettings& dialog) { QTest::mouseClick(dialog.cmdOK, Qt::LeftButton); });
+    EXPECT_EQ(Stored("sldJPGQuality"), "100");
+}
+
+TEST_F(frmSettingsTest, OkLeavesAReadOnlySettingsFileAsItIs) {
+    RUN_AS_ORDINARY_USER();
+    StoreSettings(kStoredSettings);
+    std::filesystem::permissions(SettingsPath(), std::filesystem::perms::owner_read);
+    settings::LoadSettings();
+    ShowAndDrive([](frmSettings& dialog) {
+        QTest::keyClick(dialog.sldJPGQuality, Qt::Key_End);
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    });
+    EXPECT_EQ(SettingsText(), kStoredSettings);
+    EXPECT_EQ(frmSettings::instance().sldJPGQuality->value(), 100);
 }
 
 } // namespace

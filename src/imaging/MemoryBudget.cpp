@@ -1,0 +1,44 @@
+#include "MemoryBudget.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace imaging {
+
+namespace {
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+
+// What the figures below add up to, with room for the program itself.
+constexpr std::size_t kRunBytes = 900 * kMegabyte;
+
+std::size_t PhysicalMemoryBytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return kRunBytes;
+    }
+    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+}
+
+MemoryBudget Scaled(std::size_t runBytes) {
+    const auto share = [&](std::size_t bytes) { return bytes * runBytes / kRunBytes; };
+    MemoryBudget budget;
+    budget.mupdf = share(384 * kMegabyte);
+    budget.pagesAhead = share(128 * kMegabyte);
+    budget.pendingSaves = share(128 * kMegabyte);
+    budget.keptBuffers = share(24 * kMegabyte);
+    // 16 million pixels: an A0 sheet at 110 dpi has 19 million.
+    budget.largestWholePage = share(48 * kMegabyte);
+    budget.band = 8 * kMegabyte;
+    return budget;
+}
+
+} // namespace
+
+const MemoryBudget& MemoryBudget::ThisMachine() {
+    static const MemoryBudget budget = Scaled(std::min(kRunBytes, PhysicalMemoryBytes() / 2));
+    return budget;
+}
+
+} // namespace imaging
