@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "resources/Artwork.h"
 #include "settings/frmSettings.h"
 
@@ -80,12 +81,7 @@ void frmProgress::Form_Load() {
 }
 
 void frmProgress::CentreOnOwner(QWidget* owner) {
-    if (owner == nullptr) {
-        return;
-    }
-    QRect frame = frameGeometry();
-    frame.moveCenter(owner->window()->frameGeometry().center());
-    move(frame.topLeft());
+    platform::CentreOverOwner(this, owner);
 }
 
 void frmProgress::reject() {

@@ -36,31 +36,29 @@ std::string GetSelectedFile(std::string_view text, std::int16_t index) {
         folder += platform::kPathSeparator;
     }
 
-    // Closing the last name with a NUL of its own lets every name be read between two NULs.
-    std::string work(text);
-    work += '\0';
+    // Every name lies between two NULs, the last one closed by the end of the text as by a NUL
+    // of its own. The walk reads the text in place: Add calls this once for each of up to
+    // 32,767 names.
+    const char* const chars = text.data();
+    const std::size_t end = text.size();
     int counter = 0;
-    std::size_t start = 0; // 1-based; 0 means the index named no entry
-    std::size_t length = 0;
-    for (std::size_t position = 1; position <= work.size(); ++position) {
-        if (work[position - 1] != '\0') {
+    std::size_t start = std::string_view::npos;
+    for (std::size_t position = firstNul; position <= end; ++position) {
+        if (position < end && chars[position] != '\0') {
             continue;
         }
         ++counter;
         if (counter == index) {
             start = position + 1;
-        } else if (counter == index + 1) {
-            length = position - start;
-            break;
+        } else if (counter == index + 1 && start != std::string_view::npos) {
+            return folder + std::string(text.substr(start, position - start));
         }
     }
-    if (start == 0) {
+    if (start == std::string_view::npos) {
         throw std::invalid_argument("Invalid procedure call or argument");
     }
-    if (start > work.size()) {
-        return folder;
-    }
-    return folder + work.substr(start - 1, length);
+    // The index-th NUL was the end of the text: one above the count gives the folder alone.
+    return folder;
 }
 
 std::string GetFileNamePart(std::string_view text) {

@@ -2,9 +2,9 @@
 
 #include "WebLinks.h"
 #include "platform/Controls.h"
-#include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "resources/Artwork.h"
 
 #include <QCloseEvent>

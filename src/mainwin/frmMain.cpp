@@ -11,6 +11,7 @@
 #include "platform/Events.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "resources/Artwork.h"
 #include "settings/DataFolder.h"
 #include "settings/SettingsFile.h"
@@ -80,6 +81,9 @@ frmMain::frmMain() {
     resize(TwipsToPixels(kClientWidth),
            TwipsToPixels(kClientHeight) + menuBar()->sizeHint().height());
     platform::CentreOnScreen(this);
+    // The frame is only known once the window manager has framed the shown window, and it
+    // changes with the window's state: the rule is applied again each time.
+    platform::WatchFrame(this, [this] { LayOutToOuterSize(); });
     cmdAdd->setFocus();
 
     Form_Load();
@@ -93,7 +97,8 @@ void frmMain::CreateControls() {
     setCentralWidget(client);
 
     lblFiles = PlaceLabel(client, "lblFiles", "PDF File(s)", {120, 120, 2175, 255});
-    lvPhoto = PlaceControl<QListWidget>(client, "lvPhoto", {120, 360, 12495, 7080});
+    lvPhoto =
+        PlaceControl<platform::FocusMarkedListBox>(client, "lvPhoto", {120, 360, 12495, 7080});
     lvPhoto->setSelectionMode(QAbstractItemView::SingleSelection);
     lvPhoto->setSortingEnabled(false);
     lvPhoto->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -182,12 +187,15 @@ int frmMain::SaveIni(const std::string& KeySection, const std::string& strKey,
 
 void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    LayOutToOuterSize();
+}
+
+void frmMain::LayOutToOuterSize() {
     if (isMinimized()) {
         return;
     }
-    // The rule reads the outer size; Qt's size excludes the frame the window manager adds.
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    const QSize outer = event->size() + frameExtra;
+    // The rule reads the outer size, frame included; Qt's size is the client area's.
+    const QSize outer = platform::OuterGeometry(this).size();
     ApplyLayout(PixelsToTwips(outer.width()), PixelsToTwips(outer.height()));
 }
 

@@ -69,6 +69,7 @@ private:
     void CreateControls();
     void CreateMenus();
     void InitDataFolder();
+    void LayOutToOuterSize();
     void ApplyLayout(int outerWidth, int outerHeight);
     void ScheduleEnd();
 

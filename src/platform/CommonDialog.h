@@ -31,8 +31,9 @@ public:
     void ShowOpen(QWidget* owner);
 };
 
-// The chosen-names text for `paths`, which lie in one folder: the path itself for one file,
-// else the folder and, after a NUL each, the names relative to it.
-std::string ChosenNamesText(const std::string& folder, const std::vector<std::string>& paths);
+// The chosen-names text for `paths`, full paths as the user chose them: the path itself for one
+// file; else the deepest folder they share and, after a NUL each, the rest of each path below
+// it, so that the folder, a separator and a name give back that path exactly as chosen.
+std::string ChosenNamesText(const std::vector<std::string>& paths);
 
 } // namespace platform

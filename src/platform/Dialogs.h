@@ -16,10 +16,3 @@ enum MessageBoxStyle : int {
 void MsgBox(QWidget* owner, const std::string& text, int style, const std::string& title);
 
 } // namespace platform
-
-namespace platform {
-
-// Places `window` in the middle of the primary screen's available area.
-void CentreOnScreen(QWidget* window);
-
-} // namespace platform

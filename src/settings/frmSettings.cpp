@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "resources/Artwork.h"
 
 #include <QCloseEvent>
@@ -55,11 +56,6 @@ std::string FlagText(bool set) {
     return set ? "True" : "False";
 }
 
-bool IsPlainEnter(const QKeyEvent* event) {
-    const bool enterKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    return enterKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
 } // namespace
 
 frmSettings& frmSettings::instance() {
@@ -81,6 +77,10 @@ void frmSettings::unload() {
 void frmSettings::ShowModal(QWidget* owner) {
     frmSettings& dialog = instance();
     dialog.SetOwner(owner);
+    // Placed over the owner on the first showing only; later showings keep its place.
+    if (!dialog.testAttribute(Qt::WA_Moved)) {
+        platform::CentreOverOwner(&dialog, owner);
+    }
     dialog.exec();
 }
 
@@ -94,12 +94,16 @@ frmSettings::frmSettings() : QDialog(nullptr) {
 
     lblOutputFolder = PlaceLabel(this, "lblOutputFolder", "Output Folder:", {240, 240, 1695, 375});
     txtOutputFolder = PlaceControl<QLineEdit>(this, "txtOutputFolder", {240, 480, 6495, 375});
+    // A folder longer than the box shows its start, as a disabled text box does.
+    connect(txtOutputFolder, &QLineEdit::textChanged, txtOutputFolder,
+            [this] { txtOutputFolder->setCursorPosition(0); });
     SetOutputFolder(platform::HomeFolderChild("Velmora"));
     txtOutputFolder->setEnabled(false);
     cmdBrowse = PlaceButton(this, "cmdBrowse", "Browse", {6840, 360, 1200, 495});
     lblJPGSettings = PlaceLabel(this, "lblJPGSettings", "JPG Settings:", {240, 1440, 1695, 375});
     lblQuality = PlaceLabel(this, "lblQuality", "Quality:", {240, 1850, 1695, 375});
-    sldJPGQuality = PlaceControl<QScrollBar>(this, "sldJPGQuality", {1320, 1800, 4935, 255});
+    sldJPGQuality = PlaceControl<platform::FocusMarkedScrollBar>(this, "sldJPGQuality",
+                                                                 {1320, 1800, 4935, 255});
     sldJPGQuality->setOrientation(Qt::Horizontal);
     sldJPGQuality->setRange(1, 100);
     sldJPGQuality->setSingleStep(1);
@@ -140,6 +144,8 @@ frmSettings::frmSettings() : QDialog(nullptr) {
                 [this] { PutTabStopOnSetOption(rbJPG8bpp, rbJPG24bpp); });
     }
     PutTabStopOnSetOption(rbJPG8bpp, rbJPG24bpp);
+    platform::GroupOptionButtons(this, {rbJPG8bpp, rbJPG24bpp});
+    platform::KeepLabelsOnTop(this);
 }
 
 frmSettings::~frmSettings() = default;
@@ -161,15 +167,6 @@ void frmSettings::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (IsPlainEnter(event)) {
-        // Buttons here are never the default, so an Enter that reaches the dialog is meant for
-        // the button with the focus, if that is a button.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
-            button->click();
-        }
-        event->accept();
-        return;
-    }
     QDialog::keyPressEvent(event);
 }
 
@@ -181,12 +178,6 @@ void frmSettings::closeEvent(QCloseEvent* event) {
         LoadedDialog() = nullptr;
     }
     deleteLater();
-}
-
-void frmSettings::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Placed over the owner on the first showing only; later showings keep this place.
-    setAttribute(Qt::WA_Moved);
 }
 
 Options frmSettings::CurrentOptions() const {

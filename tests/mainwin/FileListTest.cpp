@@ -87,6 +87,12 @@ TEST(FileListCommands, PathsToAddFollowsTheChosenNames) {
     EXPECT_EQ(FileListCommands::PathsToAdd(docs.file("empty.pdf")), Paths{});
 }
 
+// A text of 32,767 NULs names 32,767 files, the bound of the 16-bit index: each is the root
+// folder, whose length cannot be read, so the loop runs to its very end.
+TEST(FileListCommands, PathsToAddEndsAtTheLongestText) {
+    EXPECT_EQ(FileListCommands::PathsToAdd(std::string(32767, '\0')), std::vector<std::string>{});
+}
+
 TEST_F(FileListTest, RemoveSelectsTheEntryBeforeTheRemovedOne) {
     struct Case {
         int selected;

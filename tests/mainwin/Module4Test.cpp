@@ -1,5 +1,7 @@
 #include "mainwin/Module4.h"
 
+#include "platform/CommonDialog.h"
+
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -35,6 +37,36 @@ TEST(Module4, ParsesChosenNamesText) {
         for (const auto& [index, path] : c.files) {
             EXPECT_EQ(Module4::GetSelectedFile(c.text, static_cast<std::int16_t>(index)), path)
                 << "index " << index;
+        }
+    }
+}
+
+// The dialog's side of the chosen-names text: whatever files are chosen, from one folder or
+// several, the parser gives each path back exactly as it was chosen.
+TEST(Module4, ChosenNamesTextGivesBackEveryPathAsChosen) {
+    using Paths = std::vector<std::string>;
+    const std::vector<std::pair<Paths, std::string>> cases = {
+        {{"/docs/a.pdf"}, "/docs/a.pdf"},
+        {{"/docs/a.pdf", "/docs/b.pdf"}, "/docs\0a.pdf\0b.pdf"s},
+        {{"/docs/odd names/a.pdf", "/docs/multi/b.pdf"}, "/docs\0odd names/a.pdf\0multi/b.pdf"s},
+        {{"/docs/multi/b.pdf", "/docs/a.pdf", "/docs/multi/deep/c.pdf"},
+         "/docs\0multi/b.pdf\0a.pdf\0multi/deep/c.pdf"s},
+        // A shared start of a name is no shared folder.
+        {{"/docs/report1.pdf", "/docs/report2/x.pdf"}, "/docs\0report1.pdf\0report2/x.pdf"s},
+        {{"/home/a.pdf", "/tmp/b.pdf"}, "/\0home/a.pdf\0tmp/b.pdf"s},
+        {{"/a.pdf", "/b.pdf"}, "/\0a.pdf\0b.pdf"s},
+        {{"/link/x.pdf", "/link/sub/y.pdf"}, "/link\0x.pdf\0sub/y.pdf"s},
+        {{"/docs//a.pdf", "/docs//b.pdf"}, "/docs\0/a.pdf\0/b.pdf"s},
+        {{"/docs/a.pdf", "/docs/a.pdf"}, "/docs\0a.pdf\0a.pdf"s},
+    };
+    for (const auto& [paths, text] : cases) {
+        SCOPED_TRACE(testing::PrintToString(paths));
+        const std::string chosen = platform::ChosenNamesText(paths);
+        EXPECT_EQ(chosen, text);
+        EXPECT_EQ(chosen.find("/../"), std::string::npos);
+        ASSERT_EQ(Module4::CountSelectedFiles(chosen), static_cast<int>(paths.size()));
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(Module4::GetSelectedFile(chosen, static_cast<std::int16_t>(i + 1)), paths[i]);
         }
     }
 }

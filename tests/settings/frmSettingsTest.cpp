@@ -3,6 +3,7 @@
 #include "platform/Twips.h"
 #include "settings/DataFolder.h"
 #include "settings/SettingsFile.h"
+#include "support/FolderBrowserDriver.h"
 #include "support/HeldLock.h"
 #include "support/ModalDriver.h"
 #include "support/OrdinaryUser.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,28 +39,10 @@ using testsupport::MakeFolderOfLength;
 
 namespace {
 
-// Answers the next folder chooser: types `folder` into its name field and presses Enter, or
-// presses its Cancel button when `folder` is empty. `then` runs first, while it is open.
+// Answers the next folder browser: selects `folder` in its tree and presses OK, or presses
+// Cancel when `folder` is empty. `then` runs first, while it is open.
 void AnswerNextChooser(const std::string& folder, std::function<void()> then = {}) {
-    testsupport::OnNextModal([folder, then](QWidget* modal) {
-        auto* chooser = qobject_cast<QFileDialog*>(modal);
-        if (chooser == nullptr) {
-            ADD_FAILURE() << "expected the folder chooser";
-            modal->close();
-            return;
-        }
-        if (then) {
-            then();
-        }
-        if (folder.empty()) {
-            auto* buttons = chooser->findChild<QDialogButtonBox*>("buttonBox");
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-            return;
-        }
-        auto* edit = chooser->findChild<QLineEdit*>("fileNameEdit");
-        edit->setText(QString::fromStdString(folder));
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
+    testsupport::AnswerNextFolderBrowser(folder, std::move(then));
 }
 
 std::string NameOf(const QWidget* widget) {
