@@ -82,7 +82,7 @@ std::string GetOutputFileName(const settings::Options& options, const std::strin
     return name + GetJPGExtension();
 }
 
-void SaveJPG(imaging::Imaging& Imaging1, const settings::Options& options,
+bool SaveJPG(imaging::Imaging& Imaging1, const settings::Options& options,
              const std::string& sourcePath, std::int32_t lngPageNo) {
     try {
         const std::string name = GetOutputFileName(options, sourcePath, lngPageNo);
@@ -97,7 +97,9 @@ void SaveJPG(imaging::Imaging& Imaging1, const settings::Options& options,
             Imaging1.ConvertTo8BppGrayscale();
         }
         Imaging1.SaveAsJPEG(name, static_cast<std::int32_t>(options.sldJPGQuality));
+        return true;
     } catch (const std::exception&) {
-        // A page that cannot be saved is skipped without a word; the conversion goes on.
+        // The conversion goes on; the caller counts the page as not saved.
+        return false;
     }
 }

@@ -35,6 +35,7 @@ std::string GetOutputFileName(const settings::Options& options, const std::strin
                               std::int32_t lngPageNo);
 
 // Saves the current image of `Imaging1` under its output name, converted to the colour depth
-// the options ask for and at their quality. Every failure ends the save silently.
-void SaveJPG(imaging::Imaging& Imaging1, const settings::Options& options,
+// the options ask for and at their quality. False when the save failed here, which ends it; a
+// file written in the background may still fail later, as Imaging1 counts.
+bool SaveJPG(imaging::Imaging& Imaging1, const settings::Options& options,
              const std::string& sourcePath, std::int32_t lngPageNo);

@@ -64,6 +64,12 @@ frmProgress::frmProgress(QWidget* owner, QListWidget& lvPhoto) : QDialog(owner),
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &frmProgress::Timer1_Timer);
 
+    // The run waits for pages rendered and files written on other threads; the window answers
+    // meanwhile, so that it paints and a Cancel press is taken at once.
+    const auto answer = [this] { AnswerWhileWaiting(); };
+    GdViewer1.SetWhileWaiting(answer);
+    Imaging1.SetWhileWaiting(answer);
+
     CentreOnOwner(owner);
     Form_Load();
 }
@@ -114,6 +120,9 @@ void frmProgress::PhotoProcessingNow() {
     ProgressBar1->setMaximum(documentCount);
     for (std::int32_t i = 0; i < documentCount; ++i) {
         ConvertDocument(i);
+        // Before the yield that ends the document, so that a press while its files are written
+        // still counts for this document.
+        Imaging1.WaitUntilWritten();
         // Read once per document, after its last page: a document once begun is finished.
         if (blnCancel) {
             break;
@@ -175,14 +184,24 @@ void frmProgress::SavePages(const std::string& strPath, std::int32_t pageCount) 
 void frmProgress::EndRun() {
     CloseDocuments();
     cmdCancel->setText(kDone);
+    // A page that could not be saved is never reported as completed.
+    const std::int32_t unsaved = UnsavedPages();
+    const std::string unsavedText = std::to_string(unsaved) + " page(s) could not be saved.";
     if (blnCancel) {
         cmdCancel->setEnabled(true);
-        ShowStatus("Status: Cancelled.");
+        ShowStatus(unsaved == 0 ? "Status: Cancelled." : "Status: Cancelled. " + unsavedText);
     } else {
-        ShowStatus("Status: Completed.");
-        OpenOutputFolder();
+        ShowStatus(unsaved == 0 ? "Status: Completed." : "Status: " + unsavedText);
+        // Nothing to look at in the folder when every page saved was lost.
+        if (unsaved == 0 || unsaved < savesMade_) {
+            OpenOutputFolder();
+        }
     }
     ProgressBar1->setValue(ProgressBar1->maximum());
+}
+
+std::int32_t frmProgress::UnsavedPages() const {
+    return savesFailedAtOnce_ + Imaging1.FailedWrites();
 }
 
 std::optional<std::int32_t> frmProgress::ProbePageCount(const std::string& strPath) {
@@ -232,7 +251,16 @@ bool frmProgress::TakePage(std::int32_t page) {
 }
 
 void frmProgress::SaveJPG(const std::string& strPath) {
-    ::SaveJPG(Imaging1, CurrentOptions(), strPath, lngPageNo);
+    ++savesMade_;
+    if (!::SaveJPG(Imaging1, CurrentOptions(), strPath, lngPageNo)) {
+        ++savesFailedAtOnce_;
+    }
+}
+
+void frmProgress::AnswerWhileWaiting() {
+    waiting_ = true;
+    platform::DoEvents();
+    waiting_ = false;
 }
 
 void frmProgress::OpenInViewer(const std::string& strPath) {
@@ -272,6 +300,6 @@ void frmProgress::cmdCancel_Click() {
     }
 }
 
-void frmProgress::ShowStatus(const char* text) {
-    lblStatus->setText(text);
+void frmProgress::ShowStatus(const std::string& text) {
+    lblStatus->setText(QString::fromStdString(text));
 }

@@ -31,6 +31,9 @@ public:
 
     // How often the run has opened a document in GdViewer1 (the page-count probes included).
     int ViewerOpenCount() const { return viewerOpenCount_; }
+    // True while the run waits for a page being rendered or for its files being written, and
+    // lets the window answer meanwhile: events handled then come between the run's own yields.
+    bool Waiting() const { return waiting_; }
 
     QLabel* lbImage;
     QLabel* lblOutput;
@@ -59,20 +62,26 @@ private:
     bool OpenPDFDocument(const std::string& strPath);
     bool TakePage(std::int32_t page);
     void SaveJPG(const std::string& strPath);
+    void AnswerWhileWaiting();
+    std::int32_t UnsavedPages() const;
     void OpenInViewer(const std::string& strPath);
     void CloseViewer();
     void CloseDocuments();
     void OpenOutputFolder();
-    void ShowStatus(const char* text);
+    void ShowStatus(const std::string& text);
 
     QListWidget& lvPhoto_;
     imaging::GdViewer GdViewer1;
-    // The run waits for its files where it releases the image: before each document and at
-    // its end, so every file is complete when the run shows how it ended.
+    // The run waits for a document's files before the yield that ends the document, so every
+    // file is complete when the run shows how it ended.
     imaging::Imaging Imaging1{imaging::JpegWriting::InBackground};
 
     bool blnCancel = false;
     bool blnMultiPage = false;
     std::int32_t lngPageNo = 0;
     int viewerOpenCount_ = 0;
+    bool waiting_ = false;
+    // Pages handed to SaveJPG, and those of them that failed there at once.
+    std::int32_t savesMade_ = 0;
+    std::int32_t savesFailedAtOnce_ = 0;
 };

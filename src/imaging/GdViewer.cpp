@@ -44,6 +44,7 @@ struct GdViewer::State {
     std::int32_t currentPage = 0;
     ImageTableEntry shownImage;
     std::int32_t status = kStatusOk;
+    WhileWaiting whileWaiting;
 
     void RequireOpen() const {
         if (!open) {
@@ -66,7 +67,8 @@ struct GdViewer::State {
                                                   budget.pagesAhead, budget.largestWholePage,
                                                   budget.keptBuffers, budget.band});
         }
-        return renderer->Page(cached->file, cached->document.PageCount(), settings, currentPage);
+        return renderer->Page(cached->file, cached->document.PageCount(), settings, currentPage,
+                              whileWaiting);
     }
 
     Image CurrentPageImage(const RenderSettings& settings) {
@@ -152,6 +154,10 @@ void GdViewer::CloseDocument() {
 void GdViewer::Clear() {
     const StatusUpdate update(state_->status);
     state_->shownImage.reset();
+}
+
+void GdViewer::SetWhileWaiting(WhileWaiting whileWaiting) {
+    state_->whileWaiting = std::move(whileWaiting);
 }
 
 } // namespace imaging

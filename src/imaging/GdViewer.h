@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WhileWaiting.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,8 +10,9 @@ namespace imaging {
 
 // The PDF viewer: opens a document, tells its page count, renders the current page at
 // `pdfdpirendering` dots per inch onto the background colour and hands out a handle to it.
-// It keeps the last document it parsed while the file stays unchanged (same path, size and
-// modification time), so opening that file again costs next to nothing. Pages are rendered on
+// The page count is that of the pages reachable in the document's page tree, whatever count the
+// tree claims. It keeps the last document it parsed while the file stays unchanged (same path, size
+// and modification time), so opening that file again costs next to nothing. Pages are rendered on
 // worker threads, one for each processor; asked for a page, the viewer has the pages after it
 // rendered too, so that stepping through a document finds each page ready.
 class GdViewer {
@@ -39,7 +42,7 @@ public:
     // is shown, another document is opened or Clear() is called. A page too large to be held
     // whole is drawn band by band only when it is saved. Throws ImagingError when no page can
     // be rendered, among others for a page whose image would be wider or taller than a JPEG
-    // file can be.
+    // file can be, or whose drawing passed the page time limit (PageTimeLimit.h).
     std::int32_t ImageHandle();
     // 0 when the last operation succeeded.
     std::int32_t Status() const;
@@ -47,6 +50,9 @@ public:
     // second releases the image of the page that was shown.
     void CloseDocument();
     void Clear();
+
+    // Called while ImageHandle waits for a page being rendered.
+    void SetWhileWaiting(WhileWaiting whileWaiting);
 
 private:
     struct State;

@@ -49,6 +49,7 @@ struct Imaging::State {
     // One of the two, by the way of writing.
     std::optional<JpegWriter> writer;
     std::optional<SaveQueue> background;
+    WhileWaiting whileWaiting;
 
     Image& Current() {
         if (!current) {
@@ -77,10 +78,22 @@ std::int32_t Imaging::Status() const {
 
 void Imaging::ReleaseImage() {
     const StatusUpdate update(state_->status);
-    if (state_->background) {
-        state_->background->WaitUntilWritten();
-    }
+    WaitUntilWritten();
     state_->current.reset();
+}
+
+void Imaging::WaitUntilWritten() {
+    if (state_->background) {
+        state_->background->WaitUntilWritten(state_->whileWaiting);
+    }
+}
+
+std::int32_t Imaging::FailedWrites() const {
+    return state_->background ? static_cast<std::int32_t>(state_->background->FailedSaves()) : 0;
+}
+
+void Imaging::SetWhileWaiting(WhileWaiting whileWaiting) {
+    state_->whileWaiting = std::move(whileWaiting);
 }
 
 float Imaging::HorizontalResolution() const {
@@ -139,7 +152,7 @@ void Imaging::SaveAsJPEG(const std::string& path, std::int32_t quality) {
     if (state_->background) {
         // What can be told now fails now.
         RequireJpegQuality(quality);
-        state_->background->Add(std::move(save));
+        state_->background->Add(std::move(save), state_->whileWaiting);
     } else {
         state_->writer->Write(save);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WhileWaiting.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,9 +13,9 @@ enum class JpegWriting {
     // Before SaveAsJPEG returns; a failed write throws.
     AtOnce,
     // On worker threads while the caller goes on, so that a caller saving many pages keeps
-    // every processor busy. A failed write leaves no file and is not reported. Saves to the same
-    // path are written in the order they were made. ReleaseImage, and the destructor, return
-    // only once every file saved so far is written.
+    // every processor busy. A failed write leaves no file and is counted (FailedWrites). Saves
+    // to the same path are written in the order they were made. WaitUntilWritten, ReleaseImage
+    // and the destructor return only once every file saved so far is written.
     InBackground,
 };
 
@@ -35,6 +37,13 @@ public:
     // Drops the current image. Writing in the background, it first waits until every file
     // saved so far is written.
     void ReleaseImage();
+    // Returns once every file saved so far is written or has failed; at once when writing at once.
+    void WaitUntilWritten();
+    // How many files saved in the background could not be written, since the control was made.
+    // Writing at once, a failed write throws and is not counted here.
+    std::int32_t FailedWrites() const;
+    // Called while an operation waits for files being written in the background.
+    void SetWhileWaiting(WhileWaiting whileWaiting);
 
     // The current image's resolution in dots per inch (values A and B); it becomes the JPEG
     // file's density. A value set must be positive.

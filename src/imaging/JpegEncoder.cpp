@@ -1,13 +1,12 @@
 #include "JpegEncoder.h"
 
 #include "ImagingError.h"
+#include "ReplaceFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace imaging {
@@ -22,9 +21,9 @@ struct JpegEncoder::Libjpeg {
     std::jmp_buf failed{};
     // Set when the file could not be written, rather than libjpeg failing.
     int writeError = 0;
-    int descriptor = -1;
+    FileOutput* file = nullptr;
     std::size_t rowBytes = 0;
-    std::vector<unsigned char> output = std::vector<unsigned char>(1u << 16);
+    std::vector<unsigned char> buffer = std::vector<unsigned char>(1u << 16);
 
     static Libjpeg& Of(j_common_ptr common) { return *static_cast<Libjpeg*>(common->client_data); }
 
@@ -33,22 +32,15 @@ struct JpegEncoder::Libjpeg {
 
     static void InitDestination(j_compress_ptr compressor) {
         Libjpeg& jpeg = Of(reinterpret_cast<j_common_ptr>(compressor));
-        jpeg.destination.next_output_byte = jpeg.output.data();
-        jpeg.destination.free_in_buffer = jpeg.output.size();
+        jpeg.destination.next_output_byte = jpeg.buffer.data();
+        jpeg.destination.free_in_buffer = jpeg.buffer.size();
     }
 
     // Writes the first `size` bytes of the output buffer, or jumps back on failure.
     void WriteOutput(std::size_t size) {
-        const unsigned char* data = output.data();
-        while (size > 0) {
-            const ssize_t written = write(descriptor, data, size);
-            if (written >= 0) {
-                data += written;
-                size -= static_cast<std::size_t>(written);
-            } else if (errno != EINTR) {
-                writeError = errno;
-                std::longjmp(failed, 1);
-            }
+        writeError = file->Write(buffer.data(), size);
+        if (writeError != 0) {
+            std::longjmp(failed, 1);
         }
     }
 
@@ -61,14 +53,14 @@ struct JpegEncoder::Libjpeg {
 
     static boolean EmptyOutputBuffer(j_compress_ptr compressor) {
         Libjpeg& jpeg = Of(reinterpret_cast<j_common_ptr>(compressor));
-        jpeg.WriteOutput(jpeg.output.size());
+        jpeg.WriteOutput(jpeg.buffer.size());
         InitDestination(compressor);
         return TRUE;
     }
 
     static void TermDestination(j_compress_ptr compressor) {
         Libjpeg& jpeg = Of(reinterpret_cast<j_common_ptr>(compressor));
-        jpeg.WriteOutput(jpeg.output.size() - jpeg.destination.free_in_buffer);
+        jpeg.WriteOutput(jpeg.buffer.size() - jpeg.destination.free_in_buffer);
     }
 };
 
@@ -98,10 +90,10 @@ JpegEncoder::~JpegEncoder() {
     jpeg_destroy_compress(&jpeg_->compressor);
 }
 
-void JpegEncoder::Start(int descriptor, const JpegFormat& format) {
+void JpegEncoder::Start(FileOutput& output, const JpegFormat& format) {
     RequireJpegQuality(format.quality);
     Libjpeg& jpeg = *jpeg_;
-    jpeg.descriptor = descriptor;
+    jpeg.file = &output;
     jpeg.writeError = 0;
     jpeg.rowBytes = static_cast<std::size_t>(format.width) * format.components;
     jpeg_compress_struct& compressor = jpeg.compressor;

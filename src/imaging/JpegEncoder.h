@@ -6,6 +6,8 @@
 
 namespace imaging {
 
+class FileOutput;
+
 // Throws ImagingError unless `quality` is a JPEG quality, from 1 to 100.
 void RequireJpegQuality(int quality);
 
@@ -30,8 +32,8 @@ public:
     JpegEncoder(const JpegEncoder&) = delete;
     JpegEncoder& operator=(const JpegEncoder&) = delete;
 
-    // Begins a file of `format`, written to the open file `descriptor`.
-    void Start(int descriptor, const JpegFormat& format);
+    // Begins a file of `format`, written to `output`.
+    void Start(FileOutput& output, const JpegFormat& format);
     // The next `rows` rows, packed, of `format.components` samples a pixel.
     void Write(const unsigned char* samples, int rows);
     // Writes what is left of the file.

@@ -2,9 +2,7 @@
 
 #include "ColourConversion.h"
 #include "ImagingError.h"
-#include "MupdfContext.h"
-#include "PageRender.h"
-#include "PdfDocument.h"
+#include "PageWorker.h"
 #include "ReplaceFile.h"
 
 #include <vector>
@@ -13,19 +11,13 @@ namespace imaging {
 
 namespace {
 
-// The writer's context draws one page at a time from a document opened for it.
+// The writer's worker draws one page at a time from a document opened for it.
 constexpr std::size_t kDrawingStoreBytes = 4u << 20;
-
-void RequireWithinBudget(MupdfContext& context) {
-    if (context.TakeBudgetRefusal()) {
-        throw ImagingError("drawing the page needs more memory than it may take");
-    }
-}
 
 } // namespace
 
 struct JpegWriter::Drawing {
-    MupdfContext context{kDrawingStoreBytes};
+    PageWorker pageWorker{kDrawingStoreBytes};
     // A band converted as the image was: to gray, and back to RGB.
     std::vector<unsigned char> gray;
     std::vector<unsigned char> rgb;
@@ -40,12 +32,12 @@ void JpegWriter::Write(const JpegSave& save) {
     RequireJpegQuality(save.quality);
     const Image& image = save.image;
     JpegFormat format{0, 0, image.components(), save.quality, save.xDpi, save.yDpi};
-    ReplaceFile(save.path, [&](int descriptor) {
+    ReplaceFile(save.path, [&](FileOutput& output) {
         try {
             if (image.bitmap) {
-                WriteBitmap(descriptor, *image.bitmap, format);
+                WriteBitmap(output, *image.bitmap, format);
             } else {
-                WriteDrawing(descriptor, *image.drawing, format);
+                WriteDrawing(output, *image.drawing, format);
             }
         } catch (...) {
             encoder_.Abort();
@@ -54,37 +46,33 @@ void JpegWriter::Write(const JpegSave& save) {
     });
 }
 
-void JpegWriter::WriteBitmap(int descriptor, const Bitmap& bitmap, const JpegFormat& format) {
+void JpegWriter::WriteBitmap(FileOutput& output, const Bitmap& bitmap, const JpegFormat& format) {
     JpegFormat sized = format;
     sized.width = bitmap.width;
     sized.height = bitmap.height;
-    encoder_.Start(descriptor, sized);
+    encoder_.Start(output, sized);
     encoder_.Write(bitmap.samples.data(), bitmap.height);
     encoder_.Finish();
 }
 
-void JpegWriter::WriteDrawing(int descriptor, const PageDrawing& drawing,
+void JpegWriter::WriteDrawing(FileOutput& output, const PageDrawing& drawing,
                               const JpegFormat& format) {
     if (!drawing_) {
         drawing_ = std::make_unique<Drawing>();
     }
-    MupdfContext& context = drawing_->context;
-    context.TakeBudgetRefusal();
-    // Declared in this order so that the page goes before its document.
-    const PdfDocument document(context.get(), *drawing.file);
-    const LoadedPage page(context.get(), document.get(), drawing.pageIndex, drawing.dpi);
-    if (page.width() != drawing.width || page.height() != drawing.height) {
+    PageWorker& pageWorker = drawing_->pageWorker;
+    const PageWorker::Size size = pageWorker.Load(drawing.file, drawing.pageIndex, drawing.dpi);
+    if (size.width != drawing.width || size.height != drawing.height) {
         throw ImagingError("the page has changed size since it was measured");
     }
 
     JpegFormat sized = format;
     sized.width = drawing.width;
     sized.height = drawing.height;
-    encoder_.Start(descriptor, sized);
+    encoder_.Start(output, sized);
     std::vector<unsigned char>& gray = drawing_->gray;
     std::vector<unsigned char>& rgb = drawing_->rgb;
-    page.RenderInBands(drawing.background, bandBytes_, [&](const Bitmap& band) {
-        RequireWithinBudget(context);
+    pageWorker.RenderInBands(drawing.background, bandBytes_, [&](const Bitmap& band) {
         const std::size_t pixels = static_cast<std::size_t>(band.width) * band.height;
         if (!drawing.grayed) {
             encoder_.Write(band.samples.data(), band.height);
@@ -100,7 +88,6 @@ void JpegWriter::WriteDrawing(int descriptor, const PageDrawing& drawing,
         GrayToRgb(gray.data(), rgb.data(), pixels);
         encoder_.Write(rgb.data(), band.height);
     });
-    RequireWithinBudget(context);
     encoder_.Finish();
 }
 

@@ -23,8 +23,8 @@ struct JpegSave {
 };
 
 // Writes JPEG files on one thread. A page held whole is written from its samples; a page drawn
-// band by band is drawn here, each band converted and written before the next is drawn, with
-// a MuPDF context of the writer's own. Either way the file is the same.
+// band by band is drawn for it by a PageWorker of the writer's own, within the page time limit,
+// each band converted and written before the next is drawn. Either way the file is the same.
 class JpegWriter {
 public:
     // Bands of at most `bandBytes`.
@@ -39,8 +39,8 @@ public:
 
 private:
     struct Drawing;
-    void WriteBitmap(int descriptor, const Bitmap& bitmap, const JpegFormat& format);
-    void WriteDrawing(int descriptor, const PageDrawing& drawing, const JpegFormat& format);
+    void WriteBitmap(FileOutput& output, const Bitmap& bitmap, const JpegFormat& format);
+    void WriteDrawing(FileOutput& output, const PageDrawing& drawing, const JpegFormat& format);
 
     JpegEncoder encoder_;
     const std::size_t bandBytes_;

@@ -90,21 +90,38 @@ struct DropList {
 };
 using ListOwner = std::unique_ptr<fz_display_list, DropList>;
 
-// The page's drawing operations, recorded once to be played back for every band.
-ListOwner RecordPage(fz_context* context, fz_page* page) {
+// The page's drawing operations, recorded once to be played back for every band. Recording
+// runs the page's content, so it can be abandoned as its drawing can.
+ListOwner RecordPage(fz_context* context, fz_page* page, fz_cookie* cookie) {
     fz_display_list* list = nullptr;
+    fz_device* device = nullptr;
     bool failed = false;
     fz_var(list);
+    fz_var(device);
     fz_try(context) {
-        list = fz_new_display_list_from_page(context, page);
+        list = fz_new_display_list(context, fz_bound_page(context, page));
+        device = fz_new_list_device(context, list);
+        fz_run_page(context, page, device, fz_identity, cookie);
+        fz_close_device(context, device);
+    }
+    fz_always(context) {
+        fz_drop_device(context, device);
     }
     fz_catch(context) {
         failed = true;
     }
+    ListOwner owner(list, DropList{context});
     if (failed) {
         throw ImagingError(fz_caught_message(context));
     }
-    return ListOwner(list, DropList{context});
+    return owner;
+}
+
+// MuPDF ends an abandoned drawing quietly, with what it had drawn so far.
+void RequireNotAbandoned(RenderLimits* limits) {
+    if (limits && limits->Abandoned()) {
+        throw ImagingError("the page took too long to draw");
+    }
 }
 
 } // namespace
@@ -142,27 +159,31 @@ int LoadedPage::BandRows(std::size_t bandBytes) const {
 
 void LoadedPage::DrawBands(std::size_t bandBytes,
                            const std::function<unsigned char*(fz_irect)>& into,
-                           const std::function<void()>& done) const {
+                           const std::function<void()>& done, RenderLimits* limits) const {
+    fz_cookie* cookie = limits ? &limits->cookie : nullptr;
     const int bandRows = BandRows(bandBytes);
     if (bandRows == height()) {
         Draw(context_, box_, into(box_), [&](fz_device* device, fz_rect) {
-            fz_run_page(context_, page_.get(), device, transform_, nullptr);
+            fz_run_page(context_, page_.get(), device, transform_, cookie);
         });
+        RequireNotAbandoned(limits);
         done();
         return;
     }
-    const ListOwner list = RecordPage(context_, page_.get());
+    const ListOwner list = RecordPage(context_, page_.get(), cookie);
+    RequireNotAbandoned(limits);
     for (int top = box_.y0; top < box_.y1; top += bandRows) {
         const fz_irect band{box_.x0, top, box_.x1, std::min(top + bandRows, box_.y1)};
         Draw(context_, band, into(band), [&](fz_device* device, fz_rect scissor) {
-            fz_run_display_list(context_, list.get(), device, transform_, scissor, nullptr);
+            fz_run_display_list(context_, list.get(), device, transform_, scissor, cookie);
         });
+        RequireNotAbandoned(limits);
         done();
     }
 }
 
 Bitmap LoadedPage::Render(Rgb background, std::size_t bandBytes, std::vector<unsigned char> buffer,
-                          const RenderLimits&) const {
+                          RenderLimits* limits) const {
     Bitmap bitmap;
     bitmap.width = width();
     bitmap.height = height();
@@ -175,13 +196,13 @@ Bitmap LoadedPage::Render(Rgb background, std::size_t bandBytes, std::vector<uns
         [&](fz_irect band) {
             return bitmap.samples.data() + static_cast<std::size_t>(band.y0 - box_.y0) * rowBytes;
         },
-        [] {});
+        [] {}, limits);
     return bitmap;
 }
 
 void LoadedPage::RenderInBands(Rgb background, std::size_t bandBytes,
                                const std::function<void(const Bitmap& band)>& take,
-                               const RenderLimits&) const {
+                               RenderLimits* limits) const {
     Bitmap band;
     band.width = width();
     band.components = 3;
@@ -192,7 +213,7 @@ void LoadedPage::RenderInBands(Rgb background, std::size_t bandBytes,
             Fill(band.samples, static_cast<std::size_t>(band.width) * band.height, background);
             return band.samples.data();
         },
-        [&] { take(band); });
+        [&] { take(band); }, limits);
 }
 
 } // namespace imaging

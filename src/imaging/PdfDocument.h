@@ -15,6 +15,8 @@ public:
     // ImagingError for a file that cannot be read, is no PDF, needs a password or has no pages.
     PdfDocument(fz_context* context, const PdfFile& file);
 
+    // The pages reachable in the document's page tree, whatever count the tree claims; page
+    // n (from 0) of fz_load_page is the n-th of them.
     int PageCount() const { return pageCount_; }
     fz_document* get() const;
 

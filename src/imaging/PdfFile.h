@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -33,6 +34,12 @@ public:
 
     const FileKey& key() const { return key_; }
 
+    // What the first document parsed from the file found of its page tree: whether it holds
+    // just the pages it claims, so that documents parsed from it later need not walk it again.
+    enum class PageTree { Unknown, Sound, Repaired };
+    PageTree pageTree() const { return pageTree_.load(); }
+    void SetPageTree(PageTree found) const { pageTree_.store(found); }
+
     // A new stream over the whole file with a position of its own. A MuPDF call: it throws
     // with fz_throw, so call it inside fz_try.
     fz_stream* OpenStream(fz_context* context) const;
@@ -42,6 +49,7 @@ private:
 
     int descriptor_;
     FileKey key_;
+    mutable std::atomic<PageTree> pageTree_{PageTree::Unknown};
 };
 
 } // namespace imaging

@@ -2,10 +2,8 @@
 
 #include "ImagingError.h"
 #include "PageRender.h"
-#include "PdfDocument.h"
 
 #include <algorithm>
-#include <malloc.h>
 #include <optional>
 #include <string>
 
@@ -17,22 +15,10 @@ namespace {
 // is seldom used again while memory grows with the pages.
 constexpr std::size_t kWorkerStoreBytes = 4u << 20;
 
-// A document keeps every object it has read; opened afresh after this many pages, a worker's
-// document stays small however long the file, at the cost of parsing it again.
-constexpr int kPagesPerDocument = 16;
-
 Rgb ColourFromBgr(int backcolor) {
     return Rgb{static_cast<unsigned char>(backcolor & 0xFF),
                static_cast<unsigned char>((backcolor >> 8) & 0xFF),
                static_cast<unsigned char>((backcolor >> 16) & 0xFF)};
-}
-
-// Hands the memory freed back to the system rather than leaving it in the allocator's free
-// lists, where long runs on many threads pile it up. AddressSanitizer's allocator has none.
-void ReturnFreeMemory() {
-#ifndef __SANITIZE_ADDRESS__
-    malloc_trim(0);
-#endif
 }
 
 AheadLimits AtLeastOnePage(AheadLimits limits) {
@@ -41,13 +27,6 @@ AheadLimits AtLeastOnePage(AheadLimits limits) {
 }
 
 } // namespace
-
-// The document a worker renders from, kept while its pages are asked for.
-struct RenderAhead::WorkerDocument {
-    std::shared_ptr<const PdfFile> file;
-    PdfDocument document;
-    int pagesRendered = 0;
-};
 
 struct RenderAhead::Task {
     std::shared_ptr<const PdfFile> file;
@@ -62,17 +41,18 @@ RenderAhead::RenderAhead(unsigned workers, AheadLimits limits)
     // FreeType and glyph cache locks, which the workers then spend their time waiting for,
     // while nothing in a shared store would be shared, each worker having its own document.
     for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
-        contexts_.push_back(std::make_unique<MupdfContext>(kWorkerStoreBytes));
+        pageWorkers_.push_back(std::make_unique<PageWorker>(kWorkerStoreBytes));
     }
-    for (const auto& context : contexts_) {
-        workers_.emplace_back([this, &own = *context](std::stop_token stop) { Work(stop, own); });
+    for (const auto& pageWorker : pageWorkers_) {
+        workers_.emplace_back(
+            [this, &own = *pageWorker](std::stop_token stop) { Work(stop, own); });
     }
 }
 
 RenderAhead::~RenderAhead() = default;
 
 Image RenderAhead::Page(const std::shared_ptr<const PdfFile>& file, int pageCount,
-                        RenderSettings settings, int page) {
+                        RenderSettings settings, int page, const WhileWaiting& whileWaiting) {
     std::unique_lock lock(mutex_);
     if (file_ != file || !(settings_ == settings)) {
         while (!slots_.empty()) {
@@ -98,10 +78,21 @@ Image RenderAhead::Page(const std::shared_ptr<const PdfFile>& file, int pageCoun
     }
     pageWaiting_.notify_all();
 
-    pageRendered_.wait(lock, [&] { return slots_.at(page).state == Slot::State::Rendered; });
-    const auto taken = slots_.find(page);
-    Slot slot = std::move(taken->second);
-    Erase(taken);
+    // The caller's events are handled while it waits; should one of them drop the page, the
+    // wait ends.
+    Slots::iterator wanted;
+    WaitAnswering(
+        lock, pageRendered_,
+        [&] {
+            wanted = slots_.find(page);
+            return wanted == slots_.end() || wanted->second.state == Slot::State::Rendered;
+        },
+        whileWaiting);
+    if (wanted == slots_.end()) {
+        throw ImagingError("the page was dropped while it was awaited");
+    }
+    Slot slot = std::move(wanted->second);
+    Erase(wanted);
     lock.unlock();
     if (!slot.image) {
         throw ImagingError(slot.error);
@@ -165,35 +156,24 @@ RenderAhead::Room RenderAhead::MakeRoom(const Task& task, std::size_t bytes, std
     return *room;
 }
 
-RenderAhead::Slot RenderAhead::Render(const Task& task, MupdfContext& context,
-                                      std::optional<WorkerDocument>& document,
+RenderAhead::Slot RenderAhead::Render(const Task& task, PageWorker& pageWorker,
                                       std::stop_token stop) noexcept {
     Slot rendered{task.ticket, Slot::State::Rendered, {}, {}, 0};
     try {
-        if (!document || document->file != task.file ||
-            document->pagesRendered >= kPagesPerDocument) {
-            // The old document goes first, so a worker holds one at a time.
-            if (document) {
-                document.reset();
-                ReturnFreeMemory();
-            }
-            document.emplace(WorkerDocument{task.file, PdfDocument(context.get(), *task.file)});
-        }
-        ++document->pagesRendered;
-        context.TakeBudgetRefusal();
-        const LoadedPage page(context.get(), document->document.get(), task.page - 1,
-                              task.settings.dpi);
+        const PageWorker::Size size = pageWorker.Load(task.file, task.page - 1, task.settings.dpi);
+        const std::size_t bytes =
+            static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3;
         const Rgb background = ColourFromBgr(task.settings.backcolor);
         const auto dpi = static_cast<float>(task.settings.dpi);
-        if (page.bytes() > limits_.largestWholePage) {
+        if (bytes > limits_.largestWholePage) {
             rendered.image = Image{nullptr,
                                    std::make_shared<const PageDrawing>(
                                        PageDrawing{task.file, task.page - 1, task.settings.dpi,
-                                                   background, page.width(), page.height()}),
+                                                   background, size.width, size.height}),
                                    dpi, dpi};
             return rendered;
         }
-        switch (MakeRoom(task, page.bytes(), stop)) {
+        switch (MakeRoom(task, bytes, stop)) {
         case Room::Made:
             break;
         case Room::GaveWay:
@@ -202,11 +182,8 @@ RenderAhead::Slot RenderAhead::Render(const Task& task, MupdfContext& context,
         case Room::Dropped:
             return rendered;
         }
-        rendered.bytes = page.bytes();
-        Bitmap bitmap = page.Render(background, limits_.band, bitmaps_->Take(page.bytes()));
-        if (context.TakeBudgetRefusal()) {
-            throw ImagingError("rendering the page needs more memory than it may take");
-        }
+        rendered.bytes = bytes;
+        Bitmap bitmap = pageWorker.Render(background, limits_.band, bitmaps_->Take(bytes));
         rendered.image = Image{bitmaps_->Share(std::move(bitmap)), nullptr, dpi, dpi};
     } catch (const std::exception& failure) {
         rendered.image.reset();
@@ -215,9 +192,7 @@ RenderAhead::Slot RenderAhead::Render(const Task& task, MupdfContext& context,
     return rendered;
 }
 
-void RenderAhead::Work(std::stop_token stop, MupdfContext& context) {
-    // Declared before the lock, so that the document is dropped after the lock is let go.
-    std::optional<WorkerDocument> document;
+void RenderAhead::Work(std::stop_token stop, PageWorker& pageWorker) {
     std::unique_lock lock(mutex_);
     for (;;) {
         Slots::iterator next;
@@ -230,7 +205,7 @@ void RenderAhead::Work(std::stop_token stop, MupdfContext& context) {
         next->second.state = Slot::State::Rendering;
         const Task task{file_, settings_, next->first, next->second.ticket};
         lock.unlock();
-        Slot rendered = Render(task, context, document, stop);
+        Slot rendered = Render(task, pageWorker, stop);
         lock.lock();
         Finish(task, std::move(rendered));
     }

@@ -2,8 +2,9 @@
 
 #include "BitmapPool.h"
 #include "Image.h"
-#include "MupdfContext.h"
+#include "PageWorker.h"
 #include "PdfFile.h"
+#include "WhileWaiting.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -45,9 +46,10 @@ struct AheadLimits {
 };
 
 // Renders the pages of a PDF file on worker threads, each with a MuPDF context of its own and
-// its own document opened from the file. Asked for a page, it also starts on the pages after
-// it, so that they are ready by the time they are asked for, within its limits. It renders
-// only: what becomes of a page is up to the caller.
+// its own document opened from the file, each page within the page time limit (PageWorker).
+// Asked for a page, it also starts on the pages after it, so that they are ready by the time
+// they are asked for, within its limits. It renders only: what becomes of a page is up to the
+// caller.
 class RenderAhead {
 public:
     // Starts `workers` threads. Throws ImagingError when MuPDF cannot set up their contexts.
@@ -57,10 +59,11 @@ public:
     RenderAhead& operator=(const RenderAhead&) = delete;
 
     // The image of page `page` (from 1 to `pageCount`, the pages of the document in `file`),
-    // waiting until a worker has rendered it. Pages held from another file or with other
-    // settings are dropped. Throws ImagingError when the page cannot be rendered.
+    // waiting until a worker has rendered it, calling `whileWaiting` meanwhile. Pages held from
+    // another file or with other settings are dropped. Throws ImagingError when the page cannot
+    // be rendered.
     Image Page(const std::shared_ptr<const PdfFile>& file, int pageCount, RenderSettings settings,
-               int page);
+               int page, const WhileWaiting& whileWaiting = {});
 
     // Drops every page held, so that nothing of the last file is kept.
     void Forget();
@@ -79,13 +82,11 @@ private:
         std::size_t bytes = 0;
     };
     struct Task;
-    struct WorkerDocument;
     using Slots = std::map<int, Slot>;
     enum class Room { Made, GaveWay, Dropped };
 
-    void Work(std::stop_token stop, MupdfContext& context);
-    Slot Render(const Task& task, MupdfContext& context, std::optional<WorkerDocument>& document,
-                std::stop_token stop) noexcept;
+    void Work(std::stop_token stop, PageWorker& pageWorker);
+    Slot Render(const Task& task, PageWorker& pageWorker, std::stop_token stop) noexcept;
     Room MakeRoom(const Task& task, std::size_t bytes, std::stop_token stop);
     void Finish(const Task& task, Slot&& rendered);
     Slots::iterator NextWaiting();
@@ -105,7 +106,7 @@ private:
     const AheadLimits limits_;
     const std::shared_ptr<BitmapPool> bitmaps_;
 
-    std::vector<std::unique_ptr<MupdfContext>> contexts_;
+    std::vector<std::unique_ptr<PageWorker>> pageWorkers_;
     // Last, so that the workers have stopped before anything they use goes.
     std::vector<std::jthread> workers_;
 };

@@ -21,22 +21,31 @@ SaveQueue::~SaveQueue() {
     WaitUntilWritten();
 }
 
-void SaveQueue::Add(JpegSave save) {
+void SaveQueue::Add(JpegSave save, const WhileWaiting& whileWaiting) {
     std::unique_lock lock(mutex_);
     const std::size_t bytes = save.bytes();
-    saveDone_.wait(lock, [&] {
-        return pending_ == 0 ||
-               (pending_ < maxPending_ && pendingBytes_ + bytes <= maxPendingBytes_);
-    });
+    WaitAnswering(
+        lock, saveDone_,
+        [&] {
+            return pending_ == 0 ||
+                   (pending_ < maxPending_ && pendingBytes_ + bytes <= maxPendingBytes_);
+        },
+        whileWaiting);
     waiting_.push_back(std::move(save));
     ++pending_;
     pendingBytes_ += bytes;
     saveWaiting_.notify_all();
 }
 
-void SaveQueue::WaitUntilWritten() {
+void SaveQueue::WaitUntilWritten(const WhileWaiting& whileWaiting) {
     std::unique_lock lock(mutex_);
-    saveDone_.wait(lock, [&] { return pending_ == 0; });
+    WaitAnswering(
+        lock, saveDone_, [&] { return pending_ == 0; }, whileWaiting);
+}
+
+std::size_t SaveQueue::FailedSaves() {
+    const std::lock_guard lock(mutex_);
+    return failed_;
 }
 
 std::deque<JpegSave>::iterator SaveQueue::NextWritable() {
@@ -61,14 +70,17 @@ void SaveQueue::Work(std::stop_token stop, JpegWriter& writer) {
         waiting_.erase(next);
         pathsBeingWritten_.insert(save.path);
         lock.unlock();
+        bool failed = false;
         try {
             writer.Write(save);
         } catch (const std::exception&) {
-            // Nothing is left of a failed save, and nobody is waiting for its outcome.
+            // Nothing is left of a failed save; the owner learns of it by the count.
+            failed = true;
         }
         const std::size_t bytes = save.bytes();
         save.image = {};
         lock.lock();
+        failed_ += failed ? 1 : 0;
         pathsBeingWritten_.erase(save.path);
         --pending_;
         pendingBytes_ -= bytes;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JpegWriter.h"
+#include "WhileWaiting.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -18,7 +19,7 @@ namespace imaging {
 
 // Writes JPEG files on worker threads, each with its own writer. Saves to one path are written
 // one after the other in the order they were added, so the last one added wins; saves to
-// different paths are written in any order. A save that fails leaves no file and is not reported.
+// different paths are written in any order. A save that fails leaves no file and is counted.
 class SaveQueue {
 public:
     // Starts `workers` threads; at most `maxPending` saves, holding at most `maxPendingBytes`
@@ -32,10 +33,14 @@ public:
     SaveQueue(const SaveQueue&) = delete;
     SaveQueue& operator=(const SaveQueue&) = delete;
 
-    // Queues `save`, first waiting while it does not fit among the saves pending.
-    void Add(JpegSave save);
-    // Returns once every save added so far is written or has failed.
-    void WaitUntilWritten();
+    // Queues `save`, first waiting while it does not fit among the saves pending, calling
+    // `whileWaiting` meanwhile.
+    void Add(JpegSave save, const WhileWaiting& whileWaiting = {});
+    // Returns once every save added so far is written or has failed, calling `whileWaiting`
+    // meanwhile.
+    void WaitUntilWritten(const WhileWaiting& whileWaiting = {});
+    // How many saves have failed so far.
+    std::size_t FailedSaves();
 
 private:
     void Work(std::stop_token stop, JpegWriter& writer);
@@ -49,6 +54,7 @@ private:
     // Waiting or being written.
     std::size_t pending_ = 0;
     std::size_t pendingBytes_ = 0;
+    std::size_t failed_ = 0;
     const std::size_t maxPending_;
     const std::size_t maxPendingBytes_;
 

@@ -222,27 +222,6 @@ TEST_F(ConversionRunTest, DocumentsThatDoNotOpenAreReportedAndTheRunCompletes) {
     EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
 }
 
-TEST_F(ConversionRunTest, PageThatCannotBeShownIsReportedAndTheOthersAreSaved) {
-    // The page tree claims a third page that is not there.
-    std::string pdf = testsupport::MakePdf(FilledPages({kRed, kBlue}));
-    pdf.replace(pdf.find("/Count 2"), 8, "/Count 3");
-    List({WritePdf("short.pdf", pdf)});
-
-    const RunRecord run = RunConversion(owner, lvPhoto);
-
-    const std::vector<Snapshot> expected = {
-        {"Source PDF:", "Status: ", 0, "Cancel", true},
-        {"Source: short.pdf", "Status: Reading PDF...", 0, "Cancel", true},
-        {"Source: short.pdf", "Status: Saving to JPG...", 0, "Cancel", true},
-        {"Source: short.pdf", "Status: Opening PDF failed...", 0, "Cancel", true},
-        {"Source: short.pdf", "Status: Completed.", 1, "Done", true},
-    };
-    EXPECT_EQ(run.trace, expected);
-    EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"short-1.jpg", "short-2.jpg"}));
-    ExpectPageColour(out + "/short-2.jpg", kBlue);
-    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
-}
-
 // Where the cancel is pressed, and what the run has converted when it stops.
 struct CancelCase {
     const char* name;

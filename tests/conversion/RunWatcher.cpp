@@ -34,8 +34,9 @@ void PrintTo(const Snapshot& s, std::ostream* out) {
          << "\", " << (s.enabled ? "enabled" : "disabled") << "}";
 }
 
-RunWatcher::RunWatcher(QWidget& owner, Step onPass)
-    : owner_(owner), onPass_(std::move(onPass)), deadline_(kRunDeadlineMs) {
+RunWatcher::RunWatcher(QWidget& owner, Step onPass, Step onWaitingPass)
+    : owner_(owner), onPass_(std::move(onPass)), onWaitingPass_(std::move(onWaitingPass)),
+      deadline_(kRunDeadlineMs) {
     PostNextPass();
 }
 
@@ -55,6 +56,12 @@ void RunWatcher::customEvent(QEvent* event) {
 
 void RunWatcher::Watch(frmProgress& window) {
     const Snapshot now = Take(window);
+    if (window.Waiting()) {
+        if (onWaitingPass_) {
+            onWaitingPass_(window, now);
+        }
+        return;
+    }
     if (record.trace.empty() || record.trace.back() != now) {
         record.trace.push_back(now);
     }
@@ -77,8 +84,9 @@ void RunWatcher::Watch(frmProgress& window) {
     }
 }
 
-RunRecord RunConversion(QWidget& owner, QListWidget& lvPhoto, RunWatcher::Step onPass) {
-    RunWatcher watcher(owner, std::move(onPass));
+RunRecord RunConversion(QWidget& owner, QListWidget& lvPhoto, RunWatcher::Step onPass,
+                        RunWatcher::Step onWaitingPass) {
+    RunWatcher watcher(owner, std::move(onPass), std::move(onWaitingPass));
     conversion::StartConversion(&owner, lvPhoto);
     return watcher.record;
 }

@@ -41,11 +41,13 @@ struct RunRecord {
 // Follows the progress window that opens over `owner` from the event loop, as a user looking
 // at it would, and presses "Done" once the run has ended. A posted event that posts itself
 // again is handled once per pass of the event loop, so each of the run's yields is seen once.
+// Passes while the run waits for a page or a file (frmProgress::Waiting) are no yields of the
+// run: they are neither recorded nor counted, and only `onWaitingPass` sees them.
 class RunWatcher : public QObject {
 public:
     // `onPass` runs at every pass while the window stands, after the pass has been recorded.
     using Step = std::function<void(frmProgress& window, const Snapshot& now)>;
-    explicit RunWatcher(QWidget& owner, Step onPass = {});
+    explicit RunWatcher(QWidget& owner, Step onPass = {}, Step onWaitingPass = {});
 
     RunRecord record;
 
@@ -58,11 +60,13 @@ private:
 
     QWidget& owner_;
     Step onPass_;
+    Step onWaitingPass_;
     QDeadlineTimer deadline_;
 };
 
 // Starts a conversion of `lvPhoto` over `owner` as the main window does, watches it and closes
 // it with "Done" when it has ended.
-RunRecord RunConversion(QWidget& owner, QListWidget& lvPhoto, RunWatcher::Step onPass = {});
+RunRecord RunConversion(QWidget& owner, QListWidget& lvPhoto, RunWatcher::Step onPass = {},
+                        RunWatcher::Step onWaitingPass = {});
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 // The imaging control writing its JPEG files in the background.
 
+#include "ImagingSeams.h"
 #include "TestJpeg.h"
 #include "TestPdf.h"
 #include "imaging/GdViewer.h"
@@ -146,20 +147,45 @@ TEST_F(BackgroundSaveTest, ASaveWritesTheImageAsItWasWhenSaved) {
     ExpectColour(folder.file("blue.jpg"), Qt::blue, QImage::Format_RGB32);
 }
 
-TEST_F(BackgroundSaveTest, AFailedWriteLeavesNoFileAndIsNotReported) {
+TEST_F(BackgroundSaveTest, AFailedWriteLeavesNoFileAndIsCounted) {
+    const testsupport::ScopedFullDisk fullDisk(
+        [](const std::string& path) { return path.ends_with("/full.jpg"); });
     TakePage(imaging1, 1);
     EXPECT_NO_THROW(imaging1.SaveAsJPEG(folder.file("missing/page.jpg"), 75));
     EXPECT_EQ(imaging1.Status(), 0);
-    // The rename over a folder fails after the data has been written.
+    // Naming the file fails after the data has been written.
     fs::create_directories(folder.file("taken.jpg/inside"));
     EXPECT_NO_THROW(imaging1.SaveAsJPEG(folder.file("taken.jpg"), 75));
+    imaging1.SaveAsJPEG(folder.file(std::string(256, 'n') + ".jpg"), 75);
+    imaging1.SaveAsJPEG(folder.file("full.jpg"), 75);
     imaging1.SaveAsJPEG(folder.file("good.jpg"), 75);
-    imaging1.ReleaseImage();
+    imaging1.WaitUntilWritten();
 
+    EXPECT_EQ(imaging1.FailedWrites(), 4);
     EXPECT_FALSE(fs::exists(folder.file("missing")));
     EXPECT_TRUE(fs::is_directory(folder.file("taken.jpg/inside")));
-    EXPECT_EQ(Written(), (std::vector<std::string>{"good.jpg", "taken.jpg"}));
+    EXPECT_EQ(Written(), (std::vector<std::string>{"good.jpg", "taken.jpg"}))
+        << "no part of a file, and no temporary one";
     ExpectColour(folder.file("good.jpg"), Qt::red, QImage::Format_RGB32);
+}
+
+TEST_F(BackgroundSaveTest, TheCallerIsCalledBackWhileItWaitsForTheFiles) {
+    testsupport::HeldWrites held("/held.jpg");
+    int calls = 0;
+    imaging1.SetWhileWaiting([&] {
+        // The write is let go only from here, so the wait ends only after a call.
+        ++calls;
+        if (held.Holding()) {
+            held.Release();
+        }
+    });
+    TakePage(imaging1, 2);
+    imaging1.SaveAsJPEG(folder.file("held.jpg"), 75);
+    imaging1.WaitUntilWritten();
+
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(imaging1.FailedWrites(), 0);
+    ExpectColour(folder.file("held.jpg"), Qt::blue, QImage::Format_RGB32);
 }
 
 TEST_F(BackgroundSaveTest, WhatCanBeToldAtOnceStillFailsAtOnce) {

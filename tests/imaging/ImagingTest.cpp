@@ -1,5 +1,6 @@
 #include "imaging/Imaging.h"
 
+#include "ImagingSeams.h"
 #include "TestJpeg.h"
 #include "TestPdf.h"
 #include "imaging/GdViewer.h"
@@ -140,8 +141,24 @@ TEST_F(ImagingTest, AFailedSaveLeavesNoFile) {
         EXPECT_FALSE(fs::exists(folder.file("quality.jpg")));
     }
 
+    // A name longer than the file system allows.
+    EXPECT_THROW(imaging1.SaveAsJPEG(folder.file(std::string(256, 'n') + ".jpg"), 75),
+                 ImagingError);
+    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"page.jpg", "page.pdf"}));
+
     imaging1.SaveAsJPEG(folder.file("good.jpg"), 75);
     EXPECT_EQ(imaging1.Status(), 0);
+}
+
+TEST_F(ImagingTest, AFullDiskLeavesNothingOfTheFileNorOfTheOneItWasToReplace) {
+    const std::string path = folder.file("page.jpg");
+    imaging1.SaveAsJPEG(path, 75);
+    const testsupport::ScopedFullDisk fullDisk([](const std::string&) { return true; });
+    EXPECT_THROW(imaging1.SaveAsJPEG(folder.file("new.jpg"), 75), ImagingError);
+    EXPECT_THROW(imaging1.SaveAsJPEG(path, 75), ImagingError);
+    EXPECT_NE(imaging1.Status(), 0);
+    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"page.jpg", "page.pdf"}));
+    EXPECT_FALSE(ReadJpeg(path).isNull()) << "the earlier file stays whole";
 }
 
 TEST_F(ImagingTest, KeepsItsImageAfterTheViewerClosed) {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <chrono>
+
+namespace imaging {
+
+// How long the drawing of one page may take. A page still drawing at the limit is abandoned and
+// fails as a page that cannot be rendered. One setting for the whole process.
+inline constexpr std::chrono::milliseconds kDefaultPageTimeLimit{60'000};
+void SetPageTimeLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds PageTimeLimit();
+
+} // namespace imaging
