@@ -1,4 +1,4 @@
-#include "OutputNaming.h"
+#include "conversion/OutputNaming.h"
 
 #include "platform/FileSystem.h"
 

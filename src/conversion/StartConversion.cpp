@@ -1,6 +1,6 @@
-#include "StartConversion.h"
+#include "conversion/StartConversion.h"
 
-#include "frmProgress.h"
+#include "conversion/frmProgress.h"
 
 #include <QTimer>
 

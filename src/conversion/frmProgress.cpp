@@ -1,6 +1,6 @@
-#include "frmProgress.h"
+#include "conversion/frmProgress.h"
 
-#include "OutputNaming.h"
+#include "conversion/OutputNaming.h"
 #include "imaging/ImagingError.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"

@@ -1,4 +1,4 @@
-#include "BitmapPool.h"
+#include "imaging/BitmapPool.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
-#include "GdViewer.h"
+#include "imaging/GdViewer.h"
 
-#include "ImageTable.h"
-#include "ImagingError.h"
-#include "MemoryBudget.h"
-#include "MupdfContext.h"
-#include "OperationStatus.h"
-#include "PdfDocument.h"
-#include "PdfFile.h"
-#include "Processors.h"
-#include "RenderAhead.h"
+#include "imaging/ImageTable.h"
+#include "imaging/ImagingError.h"
+#include "imaging/MemoryBudget.h"
+#include "imaging/MupdfContext.h"
+#include "imaging/OperationStatus.h"
+#include "imaging/PdfDocument.h"
+#include "imaging/PdfFile.h"
+#include "imaging/Processors.h"
+#include "imaging/RenderAhead.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "ImageTable.h"
+#include "imaging/ImageTable.h"
 
 #include <limits>
 #include <utility>

@@ -1,13 +1,13 @@
-#include "Imaging.h"
+#include "imaging/Imaging.h"
 
-#include "ColourConversion.h"
-#include "ImageTable.h"
-#include "ImagingError.h"
-#include "JpegWriter.h"
-#include "MemoryBudget.h"
-#include "OperationStatus.h"
-#include "Processors.h"
-#include "SaveQueue.h"
+#include "imaging/ColourConversion.h"
+#include "imaging/ImageTable.h"
+#include "imaging/ImagingError.h"
+#include "imaging/JpegWriter.h"
+#include "imaging/MemoryBudget.h"
+#include "imaging/OperationStatus.h"
+#include "imaging/Processors.h"
+#include "imaging/SaveQueue.h"
 
 #include <cmath>
 #include <limits>

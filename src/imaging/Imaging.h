@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WhileWaiting.h"
+#include "imaging/WhileWaiting.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "JpegEncoder.h"
+#include "imaging/JpegEncoder.h"
 
-#include "ImagingError.h"
-#include "ReplaceFile.h"
+#include "imaging/ImagingError.h"
+#include "imaging/ReplaceFile.h"
 
 #include <cstdio>
 #include <cstring>

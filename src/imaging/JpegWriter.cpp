@@ -1,9 +1,9 @@
-#include "JpegWriter.h"
+#include "imaging/JpegWriter.h"
 
-#include "ColourConversion.h"
-#include "ImagingError.h"
-#include "PageWorker.h"
-#include "ReplaceFile.h"
+#include "imaging/ColourConversion.h"
+#include "imaging/ImagingError.h"
+#include "imaging/PageWorker.h"
+#include "imaging/ReplaceFile.h"
 
 #include <vector>
 

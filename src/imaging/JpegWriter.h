@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Image.h"
-#include "JpegEncoder.h"
+#include "imaging/Image.h"
+#include "imaging/JpegEncoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "MemoryBudget.h"
+#include "imaging/MemoryBudget.h"
 
 #include <algorithm>
 #include <unistd.h>

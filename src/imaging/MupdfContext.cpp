@@ -1,7 +1,7 @@
-#include "MupdfContext.h"
+#include "imaging/MupdfContext.h"
 
-#include "ImagingError.h"
-#include "MemoryBudget.h"
+#include "imaging/ImagingError.h"
+#include "imaging/MemoryBudget.h"
 
 #include <cstdlib>
 #include <cstring>

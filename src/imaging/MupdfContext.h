@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MemoryBudget.h"
+#include "imaging/MemoryBudget.h"
 
 #include <array>
 #include <atomic>

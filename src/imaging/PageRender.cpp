@@ -1,6 +1,6 @@
-#include "PageRender.h"
+#include "imaging/PageRender.h"
 
-#include "ImagingError.h"
+#include "imaging/ImagingError.h"
 
 #include <algorithm>
 #include <string>

@@ -1,10 +1,10 @@
-#include "PageWorker.h"
+#include "imaging/PageWorker.h"
 
-#include "ImagingError.h"
-#include "MupdfContext.h"
-#include "PageRender.h"
-#include "PageTimeLimit.h"
-#include "PdfDocument.h"
+#include "imaging/ImagingError.h"
+#include "imaging/MupdfContext.h"
+#include "imaging/PageRender.h"
+#include "imaging/PageTimeLimit.h"
+#include "imaging/PdfDocument.h"
 
 #include <atomic>
 #include <condition_variable>

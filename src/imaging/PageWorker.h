@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Image.h"
-#include "PdfFile.h"
+#include "imaging/Image.h"
+#include "imaging/PdfFile.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "PdfDocument.h"
+#include "imaging/PdfDocument.h"
 
-#include "ImagingError.h"
-#include "PdfFile.h"
+#include "imaging/ImagingError.h"
+#include "imaging/PdfFile.h"
 
 #include <climits>
 #include <string>

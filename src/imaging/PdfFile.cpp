@@ -1,4 +1,4 @@
-#include "PdfFile.h"
+#include "imaging/PdfFile.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Processors.h"
+#include "imaging/Processors.h"
 
 #include <algorithm>
 #include <sched.h>

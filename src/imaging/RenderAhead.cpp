@@ -1,7 +1,7 @@
-#include "RenderAhead.h"
+#include "imaging/RenderAhead.h"
 
-#include "ImagingError.h"
-#include "PageRender.h"
+#include "imaging/ImagingError.h"
+#include "imaging/PageRender.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BitmapPool.h"
-#include "Image.h"
-#include "PageWorker.h"
-#include "PdfFile.h"
-#include "WhileWaiting.h"
+#include "imaging/BitmapPool.h"
+#include "imaging/Image.h"
+#include "imaging/PageWorker.h"
+#include "imaging/PdfFile.h"
+#include "imaging/WhileWaiting.h"
 
 #include <condition_variable>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "ReplaceFile.h"
+#include "imaging/ReplaceFile.h"
 
-#include "ImagingError.h"
+#include "imaging/ImagingError.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "SaveQueue.h"
+#include "imaging/SaveQueue.h"
 
 #include <algorithm>
 #include <exception>

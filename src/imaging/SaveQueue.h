@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JpegWriter.h"
-#include "WhileWaiting.h"
+#include "imaging/JpegWriter.h"
+#include "imaging/WhileWaiting.h"
 
 #include <condition_variable>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "ConversionRunFixture.h"
+#include "conversion/ConversionRunFixture.h"
 
-#include "TestJpeg.h"
 #include "conversion/frmProgress.h"
+#include "imaging/TestJpeg.h"
 #include "settings/frmSettings.h"
 
 #include <QImage>

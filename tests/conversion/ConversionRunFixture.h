@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestPdf.h"
+#include "imaging/TestPdf.h"
 #include "platform/Shell.h"
 #include "support/TempFolder.h"
 

@@ -1,9 +1,9 @@
-#include "ConversionRunFixture.h"
-#include "RunWatcher.h"
-#include "TestJpeg.h"
-#include "TestPdf.h"
+#include "conversion/ConversionRunFixture.h"
+#include "conversion/RunWatcher.h"
 #include "conversion/frmProgress.h"
 #include "imaging/MemoryBudget.h"
+#include "imaging/TestJpeg.h"
+#include "imaging/TestPdf.h"
 #include "support/Corpus.h"
 
 #include <QImage>

@@ -2,12 +2,12 @@
 // there, gives up a page that draws too long while its window keeps answering, takes a Cancel
 // press while the last files are written, and never calls a run that lost a page completed.
 
-#include "ConversionRunFixture.h"
-#include "ImagingSeams.h"
-#include "RunWatcher.h"
-#include "TestJpeg.h"
-#include "TestPdf.h"
+#include "conversion/ConversionRunFixture.h"
+#include "conversion/RunWatcher.h"
 #include "conversion/frmProgress.h"
+#include "imaging/ImagingSeams.h"
+#include "imaging/TestJpeg.h"
+#include "imaging/TestPdf.h"
 #include "support/OrdinaryUser.h"
 
 #include <QEvent>

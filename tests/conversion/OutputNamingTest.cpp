@@ -1,8 +1,8 @@
-#include "OutputNaming.h"
+#include "conversion/OutputNaming.h"
 
-#include "TestJpeg.h"
-#include "TestPdf.h"
 #include "imaging/GdViewer.h"
+#include "imaging/TestJpeg.h"
+#include "imaging/TestPdf.h"
 #include "support/Corpus.h"
 #include "support/TempFolder.h"
 

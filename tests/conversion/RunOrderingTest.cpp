@@ -2,11 +2,11 @@
 // background: all of them complete when the run shows how it ended, nothing of a document after
 // a cancel, and the last save to a name wins.
 
-#include "ConversionRunFixture.h"
-#include "RunWatcher.h"
-#include "TestJpeg.h"
-#include "TestPdf.h"
+#include "conversion/ConversionRunFixture.h"
+#include "conversion/RunWatcher.h"
 #include "conversion/frmProgress.h"
+#include "imaging/TestJpeg.h"
+#include "imaging/TestPdf.h"
 
 #include <QImage>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "RunWatcher.h"
+#include "conversion/RunWatcher.h"
 
 #include "conversion/StartConversion.h"
 #include "conversion/frmProgress.h"

@@ -1,11 +1,11 @@
 // The imaging control writing its JPEG files in the background.
 
-#include "ImagingSeams.h"
-#include "TestJpeg.h"
-#include "TestPdf.h"
 #include "imaging/GdViewer.h"
 #include "imaging/Imaging.h"
 #include "imaging/ImagingError.h"
+#include "imaging/ImagingSeams.h"
+#include "imaging/TestJpeg.h"
+#include "imaging/TestPdf.h"
 #include "support/TempFolder.h"
 
 #include <QColor>

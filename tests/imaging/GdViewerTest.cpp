@@ -1,9 +1,9 @@
 #include "imaging/GdViewer.h"
 
-#include "TestPdf.h"
 #include "imaging/ImageTable.h"
 #include "imaging/Imaging.h"
 #include "imaging/ImagingError.h"
+#include "imaging/TestPdf.h"
 #include "support/Corpus.h"
 #include "support/TempFolder.h"
 

@@ -1,11 +1,11 @@
 // Documents made to hold a converter: page trees that claim pages they do not have, and pages
 // that take MuPDF very long to draw.
 
-#include "ImagingSeams.h"
-#include "TestPdf.h"
 #include "imaging/GdViewer.h"
 #include "imaging/ImageTable.h"
 #include "imaging/ImagingError.h"
+#include "imaging/ImagingSeams.h"
+#include "imaging/TestPdf.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "imaging/Imaging.h"
 
-#include "ImagingSeams.h"
-#include "TestJpeg.h"
-#include "TestPdf.h"
 #include "imaging/GdViewer.h"
 #include "imaging/ImagingError.h"
+#include "imaging/ImagingSeams.h"
+#include "imaging/TestJpeg.h"
+#include "imaging/TestPdf.h"
 #include "support/TempFolder.h"
 
 #include <QColor>

@@ -1,7 +1,6 @@
 // Pages too large to be held whole are drawn band by band as their files are written; the file
 // is the one the whole page gives, and MuPDF's memory stays within its budget.
 
-#include "TestPdf.h"
 #include "imaging/ColourConversion.h"
 #include "imaging/GdViewer.h"
 #include "imaging/ImageTable.h"
@@ -9,6 +8,7 @@
 #include "imaging/JpegWriter.h"
 #include "imaging/MemoryBudget.h"
 #include "imaging/PdfFile.h"
+#include "imaging/TestPdf.h"
 #include "support/TempFolder.h"
 
 #include <functional>

@@ -1,10 +1,10 @@
 // The viewer rendering pages ahead on its worker threads: whatever is rendered ahead, each page
 // asked for is that page, rendered as the viewer is set at the time, from the file it opened.
 
-#include "TestPdf.h"
 #include "imaging/GdViewer.h"
 #include "imaging/ImageTable.h"
 #include "imaging/ImagingError.h"
+#include "imaging/TestPdf.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "TestJpeg.h"
+#include "imaging/TestJpeg.h"
 
 #include <QImageReader>
 

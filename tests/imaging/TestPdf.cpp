@@ -1,4 +1,4 @@
-#include "TestPdf.h"
+#include "imaging/TestPdf.h"
 
 #include <QCryptographicHash>
 #include <array>

@@ -1,6 +1,6 @@
-#include "MainWindowFixture.h"
-#include "RunWatcher.h"
-#include "TestPdf.h"
+#include "conversion/RunWatcher.h"
+#include "imaging/TestPdf.h"
+#include "mainwin/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 
 #include <QImageReader>

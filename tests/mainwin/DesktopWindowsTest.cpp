@@ -1,8 +1,8 @@
 // The windows on a real X server with a window manager, which frames them only after they are
 // shown and changes the frame when a window is maximized or restored.
-#include "MainWindowFixture.h"
 #include "conversion/frmProgress.h"
 #include "mainwin/MainLayout.h"
+#include "mainwin/MainWindowFixture.h"
 #include "mainwin/frmAbout.h"
 #include "platform/Twips.h"
 #include "support/ModalDriver.h"

@@ -1,5 +1,5 @@
-#include "MainWindowFixture.h"
 #include "mainwin/FileListCommands.h"
+#include "mainwin/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 
 #include <QApplication>

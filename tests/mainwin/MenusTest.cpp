@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "mainwin/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // Add's open dialog on a desktop: what the user types or picks comes back as paths that exist.
-#include "MainWindowFixture.h"
-#include "RunWatcher.h"
-#include "TestPdf.h"
+#include "conversion/RunWatcher.h"
+#include "imaging/TestPdf.h"
+#include "mainwin/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "mainwin/frmAbout.h"
 
-#include "MainWindowFixture.h"
+#include "mainwin/MainWindowFixture.h"
 #include "platform/Twips.h"
 #include "support/ModalDriver.h"
 

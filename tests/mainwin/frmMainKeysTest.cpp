@@ -1,6 +1,6 @@
 // The main window at the keyboard: Enter presses the focused button, and every control that
 // takes the focus shows it.
-#include "MainWindowFixture.h"
+#include "mainwin/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 
 #include <QApplication>

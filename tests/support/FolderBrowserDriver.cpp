@@ -1,6 +1,6 @@
-#include "FolderBrowserDriver.h"
+#include "support/FolderBrowserDriver.h"
 
-#include "ModalDriver.h"
+#include "support/ModalDriver.h"
 
 #include <QFileSystemModel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "HeldLock.h"
+#include "support/HeldLock.h"
 
 #include <fcntl.h>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // Runs every test inside one QApplication, with folders of the test's own for everything a test
 // may write, and fails a test that leaves a top-level window behind.
-#include "OrdinaryUser.h"
-#include "TestEnvironment.h"
+#include "support/OrdinaryUser.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QWidget>
