@@ -23,6 +23,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+using conversion::frmProgress;
+
 using settings::frmSettings;
 
 namespace {

@@ -5,6 +5,8 @@
 #include <exception>
 #include <stdexcept>
 
+namespace conversion {
+
 namespace {
 
 constexpr char kSeparator = platform::kPathSeparator;
@@ -103,3 +105,5 @@ bool SaveJPG(imaging::Imaging& Imaging1, const settings::Options& options,
         return false;
     }
 }
+
+} // namespace conversion

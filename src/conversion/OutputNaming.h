@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace conversion {
+
 // Naming the JPEG files of a conversion and saving the current page image under its name.
 // Paths are split at the platform's separator only; every match is exact, with no case folding.
 
@@ -39,3 +41,5 @@ std::string GetOutputFileName(const settings::Options& options, const std::strin
 // file written in the background may still fail later, as Imaging1 counts.
 bool SaveJPG(imaging::Imaging& Imaging1, const settings::Options& options,
              const std::string& sourcePath, std::int32_t lngPageNo);
+
+} // namespace conversion

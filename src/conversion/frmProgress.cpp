@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <filesystem>
 
+namespace conversion {
+
 using platform::PlaceControl;
 using platform::PlaceLabel;
 
@@ -252,7 +254,7 @@ bool frmProgress::TakePage(std::int32_t page) {
 
 void frmProgress::SaveJPG(const std::string& strPath) {
     ++savesMade_;
-    if (!::SaveJPG(Imaging1, CurrentOptions(), strPath, lngPageNo)) {
+    if (!conversion::SaveJPG(Imaging1, CurrentOptions(), strPath, lngPageNo)) {
         ++savesFailedAtOnce_;
     }
 }
@@ -303,3 +305,5 @@ void frmProgress::cmdCancel_Click() {
 void frmProgress::ShowStatus(const std::string& text) {
     lblStatus->setText(QString::fromStdString(text));
 }
+
+} // namespace conversion

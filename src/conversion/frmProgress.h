@@ -14,6 +14,8 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
+namespace conversion {
+
 // The progress window of one conversion run. It converts every page of every PDF listed in
 // the owner's `lvPhoto` into a JPEG file of the output folder, shows how far it has got, and
 // closes only through its own button once the run has ended.
@@ -85,3 +87,5 @@ private:
     std::int32_t savesMade_ = 0;
     std::int32_t savesFailedAtOnce_ = 0;
 };
+
+} // namespace conversion

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 
+using conversion::frmProgress;
+
 using settings::frmSettings;
 
 namespace testsupport {

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+using conversion::frmProgress;
+
 namespace fs = std::filesystem;
 using testsupport::ConversionRunTest;
 using testsupport::CorpusDocument;

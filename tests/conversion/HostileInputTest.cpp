@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+using conversion::frmProgress;
+
 namespace fs = std::filesystem;
 using testsupport::ConversionRunTest;
 using testsupport::ExpectPageColour;

@@ -11,6 +11,13 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using conversion::GetJPGExtension;
+using conversion::GetOutputFileName;
+using conversion::GetOutputFolder;
+using conversion::GetOutputFolderSlash;
+using conversion::SaveJPG;
+using conversion::SplitPath;
+
 using settings::Options;
 
 namespace {

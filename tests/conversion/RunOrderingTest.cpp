@@ -16,6 +16,8 @@
 #include <map>
 #include <optional>
 
+using conversion::frmProgress;
+
 namespace fs = std::filesystem;
 using testsupport::ConversionRunTest;
 using testsupport::ExpectPageColour;

@@ -12,6 +12,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+using conversion::frmProgress;
+
 namespace testsupport {
 
 namespace {

@@ -9,7 +9,9 @@
 #include <vector>
 
 class QListWidget;
+namespace conversion {
 class frmProgress;
+}
 
 namespace testsupport {
 
@@ -46,7 +48,7 @@ struct RunRecord {
 class RunWatcher : public QObject {
 public:
     // `onPass` runs at every pass while the window stands, after the pass has been recorded.
-    using Step = std::function<void(frmProgress& window, const Snapshot& now)>;
+    using Step = std::function<void(conversion::frmProgress& window, const Snapshot& now)>;
     explicit RunWatcher(QWidget& owner, Step onPass = {}, Step onWaitingPass = {});
 
     RunRecord record;
@@ -55,7 +57,7 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
-    void Watch(frmProgress& window);
+    void Watch(conversion::frmProgress& window);
     void PostNextPass();
 
     QWidget& owner_;

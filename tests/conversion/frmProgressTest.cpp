@@ -13,6 +13,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+using conversion::frmProgress;
+
 using settings::frmSettings;
 
 using platform::TwipsRect;

@@ -21,6 +21,8 @@
 #include <ostream>
 #include <vector>
 
+using conversion::frmProgress;
+
 using settings::frmSettings;
 
 void PrintTo(const QRect& rect, std::ostream* out) {
