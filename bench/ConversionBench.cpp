@@ -6,7 +6,6 @@
 
 #include "conversion/frmProgress.h"
 #include "platform/Shell.h"
-#include "settings/frmSettings.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,8 +23,6 @@
 #include <vector>
 
 using conversion::frmProgress;
-
-using settings::frmSettings;
 
 namespace {
 
@@ -59,11 +56,13 @@ double PeakMemoryMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in kilobytes
 }
 
-void SetOptions(const std::string& outputFolder) {
-    frmSettings& settings = frmSettings::instance();
-    settings.txtOutputFolder->setText(QString::fromStdString(outputFolder));
-    settings.sldJPGQuality->setValue(75);
-    settings.SetOption24bpp(true);
+settings::Options OptionsFor(const std::string& outputFolder) {
+    settings::Options options;
+    options.txtOutputFolder = outputFolder;
+    options.sldJPGQuality = 75;
+    options.rbJPG24bpp = true;
+    options.rbJPG8bpp = false;
+    return options;
 }
 
 } // namespace
@@ -91,7 +90,7 @@ int main(int argc, char** argv) {
     }
     const fs::path outputFolder = fs::path(temporary.path().toStdString()) / "out";
     fs::create_directory(outputFolder);
-    SetOptions(outputFolder.string());
+    const settings::Options options = OptionsFor(outputFolder.string());
     // The finished run would hand the folder to the desktop.
     platform::SetShellHandler([](const std::string&, const std::string&) {});
 
@@ -103,7 +102,7 @@ int main(int argc, char** argv) {
 
     double seconds = 0;
     {
-        frmProgress window(&owner, lvPhoto);
+        frmProgress window(&owner, lvPhoto, [options] { return options; });
         // The run itself, without the window's one-second wait before it begins. It returns
         // showing its end state, by which time every file is written.
         const auto start = std::chrono::steady_clock::now();
@@ -127,6 +126,5 @@ int main(int argc, char** argv) {
     std::printf("seconds=%.3f\n", seconds);
     std::printf("pages_per_second=%.2f\n", written.jpegFiles / seconds);
     std::printf("peak_memory_mb=%.1f\n", PeakMemoryMegabytes());
-    frmSettings::unload();
     return 0;
 }

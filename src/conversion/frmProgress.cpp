@@ -9,7 +9,6 @@
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
 #include "resources/Artwork.h"
-#include "settings/frmSettings.h"
 #include "text/Module4.h"
 
 #include <QLabel>
@@ -30,17 +29,10 @@ constexpr const char* kCancel = "Cancel";
 constexpr const char* kDone = "Done";
 constexpr const char* kOpeningFailed = "Status: Opening PDF failed...";
 
-settings::Options CurrentOptions() {
-    return settings::frmSettings::instance().CurrentOptions();
-}
-
-std::string OutputFolder() {
-    return GetOutputFolder(CurrentOptions());
-}
-
 } // namespace
 
-frmProgress::frmProgress(QWidget* owner, QListWidget& lvPhoto) : QDialog(owner), lvPhoto_(lvPhoto) {
+frmProgress::frmProgress(QWidget* owner, QListWidget& lvPhoto, RunOptions options)
+    : QDialog(owner), lvPhoto_(lvPhoto), options_(std::move(options)) {
     setObjectName("frmProgress");
     setWindowTitle("Processing...");
     setWindowIcon(resources::ApplicationIcon());
@@ -263,6 +255,14 @@ void frmProgress::AnswerWhileWaiting() {
     waiting_ = true;
     platform::DoEvents();
     waiting_ = false;
+}
+
+settings::Options frmProgress::CurrentOptions() const {
+    return options_();
+}
+
+std::string frmProgress::OutputFolder() const {
+    return GetOutputFolder(CurrentOptions());
 }
 
 void frmProgress::OpenInViewer(const std::string& strPath) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/RunOptions.h"
 #include "imaging/GdViewer.h"
 #include "imaging/Imaging.h"
 
@@ -25,7 +26,7 @@ class frmProgress : public QDialog {
 public:
     // Creates the window centred on `owner`. The run reads the list and moves its selection,
     // so `lvPhoto` must outlive the window.
-    frmProgress(QWidget* owner, QListWidget& lvPhoto);
+    frmProgress(QWidget* owner, QListWidget& lvPhoto, RunOptions options);
     ~frmProgress() override;
 
     // The run: every listed document in order, page by page, then the end-of-run state.
@@ -66,6 +67,8 @@ private:
     void SaveJPG(const std::string& strPath);
     void AnswerWhileWaiting();
     std::int32_t UnsavedPages() const;
+    settings::Options CurrentOptions() const;
+    std::string OutputFolder() const;
     void OpenInViewer(const std::string& strPath);
     void CloseViewer();
     void CloseDocuments();
@@ -73,6 +76,7 @@ private:
     void ShowStatus(const std::string& text);
 
     QListWidget& lvPhoto_;
+    const RunOptions options_;
     imaging::GdViewer GdViewer1;
     // The run waits for a document's files before the yield that ends the document, so every
     // file is complete when the run shows how it ended.

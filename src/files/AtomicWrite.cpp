@@ -86,8 +86,10 @@ TemporaryFile CreateFreshFile(const std::filesystem::path& folder) {
 }
 
 TemporaryFile CreateFixedFile(const std::filesystem::path& path) {
-    const std::string name =
-        (path.parent_path() / ("." + path.filename().string() + ".tmp")).string();
+    std::string leaf = ".";
+    leaf += path.filename().string();
+    leaf += ".tmp";
+    const std::string name = (path.parent_path() / leaf).string();
     ::unlink(name.c_str()); // left over from a crash; the caller's lock is held
     const int fd = Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0) {

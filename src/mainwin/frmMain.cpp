@@ -292,7 +292,10 @@ void frmMain::lvPhoto_MouseDown(Qt::MouseButton button, QPoint globalPosition) {
 }
 
 void frmMain::StartConversion() {
-    conversion::StartConversion(this, *lvPhoto);
+    // The run reads the dialog's controls, the live copy of the options, whenever it needs them;
+    // a dialog closed with its close box comes back with its design values.
+    conversion::StartConversion(this, *lvPhoto,
+                                [] { return settings::frmSettings::instance().CurrentOptions(); });
 }
 
 void frmMain::mnuSettings_Click() {

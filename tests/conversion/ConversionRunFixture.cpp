@@ -2,7 +2,6 @@
 
 #include "conversion/frmProgress.h"
 #include "imaging/TestJpeg.h"
-#include "settings/frmSettings.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -10,8 +9,6 @@
 #include <filesystem>
 
 using conversion::frmProgress;
-
-using settings::frmSettings;
 
 namespace testsupport {
 
@@ -41,33 +38,30 @@ void ExpectPageColour(const std::string& path, const QColor& colour) {
     EXPECT_NEAR(centre.blue(), colour.blue(), 40);
 }
 
-ConversionRunTest::ConversionRunTest() {
+ConversionRunFixture::ConversionRunFixture() {
     SetOutputFolder(out);
-    previousShell_ =
-        platform::SetShellHandler([this](const std::string& verb, const std::string& item) {
-            handedOver.push_back(verb + " " + item);
-        });
     owner.resize(960, 720);
     lvPhoto.setSelectionMode(QAbstractItemView::SingleSelection);
     owner.show();
 }
 
-ConversionRunTest::~ConversionRunTest() {
-    platform::SetShellHandler(std::move(previousShell_));
-    frmSettings::unload();
+void ConversionRunFixture::SetOutputFolder(const std::string& folder) {
+    options.txtOutputFolder = folder;
 }
 
-void ConversionRunTest::SetOutputFolder(const std::string& folder) {
-    frmSettings::instance().txtOutputFolder->setText(QString::fromStdString(folder));
+RunRecord ConversionRunFixture::RunConversion(RunWatcher::Step onPass,
+                                              RunWatcher::Step onWaitingPass) {
+    return testsupport::RunConversion(
+        owner, lvPhoto, [this] { return options; }, std::move(onPass), std::move(onWaitingPass));
 }
 
-void ConversionRunTest::List(const std::vector<std::string>& paths) {
+void ConversionRunFixture::List(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         lvPhoto.addItem(QString::fromStdString(path));
     }
 }
 
-std::vector<std::string> ConversionRunTest::Listed() const {
+std::vector<std::string> ConversionRunFixture::Listed() const {
     std::vector<std::string> paths;
     for (int i = 0; i < lvPhoto.count(); ++i) {
         paths.push_back(lvPhoto.item(i)->text().toStdString());
@@ -75,30 +69,31 @@ std::vector<std::string> ConversionRunTest::Listed() const {
     return paths;
 }
 
-std::string ConversionRunTest::WritePdf(const std::string& name, const std::string& content) const {
+std::string ConversionRunFixture::WritePdf(const std::string& name,
+                                           const std::string& content) const {
     const std::string path = temp.file(name);
     WriteFile(path, content);
     return path;
 }
 
-std::string ConversionRunTest::WriteOnePage(const std::string& name) const {
+std::string ConversionRunFixture::WriteOnePage(const std::string& name) const {
     return WritePdf(name, MakeRichPdf({MixedPages().front()}));
 }
 
-std::string ConversionRunTest::WriteFourPages(const std::string& name) const {
+std::string ConversionRunFixture::WriteFourPages(const std::string& name) const {
     return WritePdf(name, MakeRichPdf(MixedPages()));
 }
 
-std::vector<std::string> ConversionRunTest::OutputFiles() const {
+std::vector<std::string> ConversionRunFixture::OutputFiles() const {
     return testsupport::FolderEntries(out);
 }
 
-int ConversionRunTest::SelectedRow() const {
+int ConversionRunFixture::SelectedRow() const {
     const QList<QListWidgetItem*> selected = lvPhoto.selectedItems();
     return selected.size() == 1 ? lvPhoto.row(selected.front()) : -1;
 }
 
-bool ConversionRunTest::ProgressWindowGone() const {
+bool ConversionRunFixture::ProgressWindowGone() const {
     return owner.findChild<frmProgress*>() == nullptr;
 }
 

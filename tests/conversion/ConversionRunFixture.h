@@ -1,7 +1,9 @@
 #pragma once
 
+#include "conversion/RunWatcher.h"
 #include "imaging/TestPdf.h"
-#include "platform/Shell.h"
+#include "settings/Options.h"
+#include "support/HandOverRecorder.h"
 #include "support/TempFolder.h"
 
 #include <QColor>
@@ -22,13 +24,16 @@ std::vector<TestPage> FilledPages(const std::vector<QColor>& colours);
 // Expects the JPEG file at `path` to hold a page of FilledPages in `colour`.
 void ExpectPageColour(const std::string& path, const QColor& colour);
 
-// A real conversion over a real owner window and list, with the desktop hand-over recorded.
-class ConversionRunTest : public testing::Test {
+// A real conversion over a real owner window and list, with options of the test's own and the
+// desktop hand-over recorded.
+class ConversionRunFixture : public testing::Test {
 protected:
-    ConversionRunTest();
-    ~ConversionRunTest() override;
+    ConversionRunFixture();
 
-    static void SetOutputFolder(const std::string& folder);
+    void SetOutputFolder(const std::string& folder);
+    // Starts a conversion of the list with the test's options, as the main window does, watches
+    // it and closes it with "Done" once it has ended.
+    RunRecord RunConversion(RunWatcher::Step onPass = {}, RunWatcher::Step onWaitingPass = {});
     void List(const std::vector<std::string>& paths);
     std::vector<std::string> Listed() const;
     // A PDF file in the test's own folder.
@@ -47,10 +52,9 @@ protected:
     const std::string out = temp.file("out");
     QWidget owner;
     QListWidget lvPhoto{&owner};
-    std::vector<std::string> handedOver;
-
-private:
-    platform::ShellHandler previousShell_;
+    // What the run reads as its options, at the moment it reads them.
+    settings::Options options;
+    HandOverRecorder desktop;
 };
 
 } // namespace testsupport

@@ -18,16 +18,16 @@
 using conversion::frmProgress;
 
 namespace fs = std::filesystem;
-using testsupport::ConversionRunTest;
 using testsupport::CorpusDocument;
 using testsupport::ExpectPageColour;
 using testsupport::FilledPages;
 using testsupport::kBlue;
 using testsupport::kRed;
 using testsupport::ReadJpeg;
-using testsupport::RunConversion;
 using testsupport::RunRecord;
 using testsupport::Snapshot;
+
+using ConversionRunTest = testsupport::ConversionRunFixture;
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST_F(ConversionRunTest, ADocumentWhoseFirstPageIsAsLargeAsAPageCanBeConvertsEv
     List({WritePdf("poster.pdf", testsupport::MakePdf(pages))});
     imaging::MupdfMemory::ResetPeak();
 
-    const RunRecord run = RunConversion(owner, lvPhoto);
+    const RunRecord run = RunConversion();
 
     EXPECT_EQ(run.trace.back().status, "Status: Completed.");
     EXPECT_EQ(OutputFiles(),
@@ -91,7 +91,7 @@ TEST_F(ConversionRunTest, OneDocumentOfOnePageIsSavedWithoutPageNumber) {
     List({WriteOnePage("memo.pdf")});
     ASSERT_FALSE(fs::exists(out));
 
-    const RunRecord run = RunConversion(owner, lvPhoto);
+    const RunRecord run = RunConversion();
 
     const std::string source = "Source: memo.pdf";
     const std::vector<Snapshot> expected = {
@@ -109,7 +109,7 @@ TEST_F(ConversionRunTest, OneDocumentOfOnePageIsSavedWithoutPageNumber) {
     ASSERT_TRUE(fs::is_directory(out)) << "the missing output folder is created";
     EXPECT_EQ(OutputFiles(), std::vector<std::string>{"memo.jpg"});
     EXPECT_EQ(ReadJpeg(out + "/memo.jpg").size(), QSize(910, 1287));
-    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
+    EXPECT_EQ(desktop.handedOver(), (std::vector<testsupport::HandOver>{{"open", out}}));
     EXPECT_TRUE(ProgressWindowGone());
 }
 
@@ -119,7 +119,7 @@ TEST_F(ConversionRunTest, ThreeDocumentsAdvanceTheBarAfterEachAndLeaveTheListAsI
     List({WriteOnePage("memo.pdf"), WriteOnePage("letter.pdf"), twoPages});
     const std::vector<std::string> listedBefore = Listed();
 
-    const RunRecord run = RunConversion(owner, lvPhoto);
+    const RunRecord run = RunConversion();
 
     const std::string first = "Source: memo.pdf";
     const std::string second = "Source: letter.pdf";
@@ -144,7 +144,7 @@ TEST_F(ConversionRunTest, ThreeDocumentsAdvanceTheBarAfterEachAndLeaveTheListAsI
               (std::vector<std::string>{"letter.jpg", "memo.jpg", "two-1.jpg", "two-2.jpg"}));
     ExpectPageColour(out + "/two-1.jpg", kRed);
     ExpectPageColour(out + "/two-2.jpg", kBlue);
-    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
+    EXPECT_EQ(desktop.handedOver(), (std::vector<testsupport::HandOver>{{"open", out}}));
 
     EXPECT_EQ(Listed(), listedBefore);
     EXPECT_EQ(SelectedRow(), 2);
@@ -153,7 +153,7 @@ TEST_F(ConversionRunTest, ThreeDocumentsAdvanceTheBarAfterEachAndLeaveTheListAsI
 TEST_F(ConversionRunTest, MultiPageDocumentIsReopenedForEveryPage) {
     List({WriteFourPages("report.pdf")});
 
-    const RunRecord run = RunConversion(owner, lvPhoto);
+    const RunRecord run = RunConversion();
 
     EXPECT_EQ(run.trace.back(),
               (Snapshot{"Source: report.pdf", "Status: Completed.", 1, "Done", true}));
@@ -179,7 +179,7 @@ TEST_F(ConversionRunTest, RealDocumentsAreConvertedPageByPage) {
           CorpusDocument("google-doc-document.pdf"),
           CorpusDocument("libreoffice-writer-password.pdf")});
 
-    const RunRecord run = RunConversion(owner, lvPhoto);
+    const RunRecord run = RunConversion();
 
     EXPECT_EQ(run.trace.back(), (Snapshot{"Source: libreoffice-writer-password.pdf",
                                           "Status: Completed.", 4, "Done", true}));
@@ -191,7 +191,7 @@ TEST_F(ConversionRunTest, RealDocumentsAreConvertedPageByPage) {
         EXPECT_FALSE(ReadJpeg(out + "/" + file).isNull()) << file;
     }
     EXPECT_NE(ReadJpeg(out + "/pdflatex-4-pages-1.jpg"), ReadJpeg(out + "/pdflatex-4-pages-2.jpg"));
-    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
+    EXPECT_EQ(desktop.handedOver(), (std::vector<testsupport::HandOver>{{"open", out}}));
 }
 
 TEST_F(ConversionRunTest, DocumentsThatDoNotOpenAreReportedAndTheRunCompletes) {
@@ -204,7 +204,7 @@ TEST_F(ConversionRunTest, DocumentsThatDoNotOpenAreReportedAndTheRunCompletes) {
         testsupport::BreakXrefAndPageTree(testsupport::MakeRichPdf(testsupport::MixedPages())));
     List({temp.file("missing.pdf"), notPdf, locked, damaged});
 
-    const RunRecord run = RunConversion(owner, lvPhoto);
+    const RunRecord run = RunConversion();
 
     const char* failed = "Status: Opening PDF failed...";
     const std::vector<Snapshot> expected = {
@@ -221,7 +221,7 @@ TEST_F(ConversionRunTest, DocumentsThatDoNotOpenAreReportedAndTheRunCompletes) {
     };
     EXPECT_EQ(run.trace, expected);
     EXPECT_TRUE(OutputFiles().empty());
-    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
+    EXPECT_EQ(desktop.handedOver(), (std::vector<testsupport::HandOver>{{"open", out}}));
 }
 
 // Where the cancel is pressed, and what the run has converted when it stops.
@@ -254,15 +254,14 @@ TEST_P(CancelTest, RunStopsAfterTheDocumentInHand) {
     bool pressed = false;
     std::string statusAfterPress;
     bool enabledAfterPress = true;
-    const RunRecord run =
-        RunConversion(owner, lvPhoto, [&](frmProgress& window, const Snapshot& now) {
-            if (!pressed && GetParam().pressNow(now)) {
-                pressed = true;
-                QTest::mouseClick(window.cmdCancel, Qt::LeftButton);
-                statusAfterPress = window.lblStatus->text().toStdString();
-                enabledAfterPress = window.cmdCancel->isEnabled();
-            }
-        });
+    const RunRecord run = RunConversion([&](frmProgress& window, const Snapshot& now) {
+        if (!pressed && GetParam().pressNow(now)) {
+            pressed = true;
+            QTest::mouseClick(window.cmdCancel, Qt::LeftButton);
+            statusAfterPress = window.lblStatus->text().toStdString();
+            enabledAfterPress = window.cmdCancel->isEnabled();
+        }
+    });
 
     ASSERT_TRUE(pressed);
     EXPECT_EQ(statusAfterPress, "Conversion cancelled!");
@@ -273,7 +272,7 @@ TEST_P(CancelTest, RunStopsAfterTheDocumentInHand) {
     EXPECT_TRUE(run.trace.back().enabled);
 
     EXPECT_EQ(OutputFiles(), GetParam().files);
-    EXPECT_TRUE(handedOver.empty()) << "a cancelled run does not open the folder";
+    EXPECT_TRUE(desktop.handedOver().empty()) << "a cancelled run does not open the folder";
     EXPECT_EQ(SelectedRow(), GetParam().lastBegun);
     EXPECT_TRUE(ProgressWindowGone());
 }
@@ -318,7 +317,7 @@ TEST_P(UnusableOutputFolderTest, RunReportsItAndWritesNothing) {
     SetOutputFolder(folder);
     List({WriteOnePage("memo.pdf")});
 
-    const RunRecord run = RunConversion(owner, lvPhoto);
+    const RunRecord run = RunConversion();
 
     EXPECT_EQ(
         run.trace.back(),
@@ -327,7 +326,7 @@ TEST_P(UnusableOutputFolderTest, RunReportsItAndWritesNothing) {
     EXPECT_EQ(run.viewerOpens, 0);
     EXPECT_EQ(testsupport::ReadFile(plainFile), "keep me");
     EXPECT_FALSE(fs::exists(temp.file("missing")));
-    EXPECT_TRUE(handedOver.empty());
+    EXPECT_TRUE(desktop.handedOver().empty());
     EXPECT_EQ(SelectedRow(), -1);
     EXPECT_TRUE(ProgressWindowGone());
 }

@@ -22,14 +22,14 @@
 using conversion::frmProgress;
 
 namespace fs = std::filesystem;
-using testsupport::ConversionRunTest;
 using testsupport::ExpectPageColour;
 using testsupport::FilledPages;
 using testsupport::kBlue;
 using testsupport::kRed;
-using testsupport::RunConversion;
 using testsupport::RunRecord;
 using testsupport::Snapshot;
+
+using ConversionRunTest = testsupport::ConversionRunFixture;
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST_P(PageCountTest, TheRunConvertsThePagesReallyThere) {
     pdf.replace(pdf.find(count), count.size(), std::string("/Count ") + GetParam().claim);
     List({WritePdf("claims.pdf", pdf)});
 
-    const RunRecord run = RunConversion(owner, lvPhoto);
+    const RunRecord run = RunConversion();
 
     for (const Snapshot& shown : run.trace) {
         EXPECT_NE(shown.status, kOpeningFailed);
@@ -72,7 +72,7 @@ TEST_P(PageCountTest, TheRunConvertsThePagesReallyThere) {
     EXPECT_EQ(run.trace.back().status, "Status: Completed.");
     EXPECT_EQ(OutputFiles(), GetParam().files);
     ExpectPageColour(out + "/" + GetParam().files.back(), GetParam().pages.back());
-    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
+    EXPECT_EQ(desktop.handedOver(), (std::vector<testsupport::HandOver>{{"open", out}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,19 +109,18 @@ TEST_F(ConversionRunTest, APageThatDrawsTooLongFailsWhileTheWindowPaintsAndTakes
     std::string statusAfterPress;
     PaintCounter painted;
     int paintsAfterPress = 0;
-    const RunRecord run =
-        RunConversion(owner, lvPhoto, {}, [&](frmProgress& window, const Snapshot& now) {
-            if (pressed) {
-                paintsAfterPress = painted.paints;
-                return;
-            }
-            if (now.source == "Source: slow.pdf" && now.status == "Status: Saving to JPG...") {
-                pressed = true;
-                window.lblStatus->installEventFilter(&painted);
-                QTest::mouseClick(window.cmdCancel, Qt::LeftButton);
-                statusAfterPress = window.lblStatus->text().toStdString();
-            }
-        });
+    const RunRecord run = RunConversion({}, [&](frmProgress& window, const Snapshot& now) {
+        if (pressed) {
+            paintsAfterPress = painted.paints;
+            return;
+        }
+        if (now.source == "Source: slow.pdf" && now.status == "Status: Saving to JPG...") {
+            pressed = true;
+            window.lblStatus->installEventFilter(&painted);
+            QTest::mouseClick(window.cmdCancel, Qt::LeftButton);
+            statusAfterPress = window.lblStatus->text().toStdString();
+        }
+    });
 
     ASSERT_TRUE(pressed) << "the window answered while the run waited for the slow page";
     EXPECT_EQ(statusAfterPress, "Conversion cancelled!");
@@ -132,7 +131,7 @@ TEST_F(ConversionRunTest, APageThatDrawsTooLongFailsWhileTheWindowPaintsAndTakes
               (Snapshot{"Source: slow.pdf", "Status: Cancelled.", 2, "Done", true}));
     EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"slow-1.jpg", "slow-3.jpg"}));
     ExpectPageColour(out + "/slow-3.jpg", kBlue);
-    EXPECT_TRUE(handedOver.empty());
+    EXPECT_TRUE(desktop.handedOver().empty());
 }
 
 TEST_F(ConversionRunTest, ACancelPressedWhileTheLastFileIsWrittenIsACancel) {
@@ -141,19 +140,18 @@ TEST_F(ConversionRunTest, ACancelPressedWhileTheLastFileIsWrittenIsACancel) {
           WritePdf("last.pdf", testsupport::MakePdf(FilledPages({kBlue})))});
 
     bool pressed = false;
-    const RunRecord run =
-        RunConversion(owner, lvPhoto, {}, [&](frmProgress& window, const Snapshot&) {
-            if (!pressed && held.Holding()) {
-                pressed = true;
-                QTest::mouseClick(window.cmdCancel, Qt::LeftButton);
-                held.Release();
-            }
-        });
+    const RunRecord run = RunConversion({}, [&](frmProgress& window, const Snapshot&) {
+        if (!pressed && held.Holding()) {
+            pressed = true;
+            QTest::mouseClick(window.cmdCancel, Qt::LeftButton);
+            held.Release();
+        }
+    });
 
     ASSERT_TRUE(pressed);
     EXPECT_EQ(run.trace.back(),
               (Snapshot{"Source: last.pdf", "Status: Cancelled.", 2, "Done", true}));
-    EXPECT_TRUE(handedOver.empty()) << "a cancelled run does not open the folder";
+    EXPECT_TRUE(desktop.handedOver().empty()) << "a cancelled run does not open the folder";
     EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"first.jpg", "last.jpg"}));
     ExpectPageColour(out + "/last.jpg", kBlue);
 }
@@ -181,13 +179,13 @@ TEST_P(LargeDrawingTest, APageThatCannotBeDrawnAsItIsSavedIsCounted) {
         .width = 3000, .height = 3000, .content = drawing.content, .resources = drawing.resources};
     List({WritePdf("large.pdf", testsupport::MakePdf(pages, drawing.objects))});
 
-    const RunRecord run = RunConversion(owner, lvPhoto);
+    const RunRecord run = RunConversion();
 
     EXPECT_EQ(run.trace.back().status, "Status: 1 page(s) could not be saved.");
     EXPECT_EQ(OutputFiles(), std::vector<std::string>{"large-2.jpg"});
     ExpectOnlyWholeJpegs(out);
     ExpectPageColour(out + "/large-2.jpg", kBlue);
-    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
+    EXPECT_EQ(desktop.handedOver(), (std::vector<testsupport::HandOver>{{"open", out}}));
 }
 
 // A 1 KB image stream that claims 25,000 x 25,000 samples, which MuPDF decodes whole (625 MB)
@@ -245,7 +243,7 @@ TEST_P(SaveFailureTest, TheRunSaysHowManyPagesCouldNotBeSaved) {
     List({WritePdf(c.baseName + ".pdf",
                    testsupport::MakePdf(FilledPages(std::vector<QColor>(c.pages, kRed))))});
 
-    const RunRecord run = RunConversion(owner, lvPhoto, [&](frmProgress& window, const Snapshot&) {
+    const RunRecord run = RunConversion([&](frmProgress& window, const Snapshot&) {
         if (c.cancel && window.cmdCancel->isEnabled() && window.cmdCancel->text() == "Cancel") {
             QTest::mouseClick(window.cmdCancel, Qt::LeftButton);
         }
@@ -255,7 +253,7 @@ TEST_P(SaveFailureTest, TheRunSaysHowManyPagesCouldNotBeSaved) {
     EXPECT_EQ(run.trace.back().button, "Done");
     EXPECT_EQ(OutputFiles(), c.files);
     ExpectOnlyWholeJpegs(out);
-    EXPECT_EQ(handedOver.size(), c.handedOver ? 1u : 0u);
+    EXPECT_EQ(desktop.handedOver().size(), c.handedOver ? 1u : 0u);
 }
 
 const std::string kLongName(250, 'n');
@@ -314,11 +312,11 @@ TEST_F(ConversionRunTest, ASaveIntoAReadOnlyFolderIsReported) {
     fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
     List({WritePdf("pages.pdf", testsupport::MakePdf(FilledPages({kRed, kBlue})))});
 
-    const RunRecord run = RunConversion(owner, lvPhoto);
+    const RunRecord run = RunConversion();
 
     EXPECT_EQ(run.trace.back().status, "Status: 2 page(s) could not be saved.");
     EXPECT_TRUE(OutputFiles().empty());
-    EXPECT_TRUE(handedOver.empty());
+    EXPECT_TRUE(desktop.handedOver().empty());
     fs::permissions(out, fs::perms::owner_all);
 }
 

@@ -19,13 +19,13 @@
 using conversion::frmProgress;
 
 namespace fs = std::filesystem;
-using testsupport::ConversionRunTest;
 using testsupport::ExpectPageColour;
 using testsupport::FilledPages;
 using testsupport::kBlue;
 using testsupport::kRed;
-using testsupport::RunConversion;
 using testsupport::Snapshot;
+
+using ConversionRunTest = testsupport::ConversionRunFixture;
 
 namespace {
 
@@ -106,7 +106,7 @@ TEST_F(ConversionRunTest, EveryPageIsWrittenAndCompleteWhenTheRunShowsItIsComple
     List({WritePdf("colours.pdf", LetterPdf(kSixColours))});
 
     EndWatch end;
-    RunConversion(owner, lvPhoto, [&](frmProgress&, const Snapshot& now) {
+    RunConversion([&](frmProgress&, const Snapshot& now) {
         if (ShowsItsEnd(now) && !end.atEnd) {
             end.atEnd = ReadBack(out);
             end.status = now.status;
@@ -116,7 +116,7 @@ TEST_F(ConversionRunTest, EveryPageIsWrittenAndCompleteWhenTheRunShowsItIsComple
     ASSERT_TRUE(end.atEnd.has_value());
     EXPECT_EQ(end.status, "Status: Completed.");
     ExpectLetterPages(*end.atEnd, "colours", kSixColours);
-    EXPECT_EQ(handedOver, std::vector<std::string>{"open " + out});
+    EXPECT_EQ(desktop.handedOver(), (std::vector<testsupport::HandOver>{{"open", out}}));
 }
 
 TEST_F(ConversionRunTest, ACancelledRunWritesAllOfTheDocumentInHandAndNothingOfTheNext) {
@@ -126,7 +126,7 @@ TEST_F(ConversionRunTest, ACancelledRunWritesAllOfTheDocumentInHandAndNothingOfT
 
     EndWatch end;
     bool pressed = false;
-    RunConversion(owner, lvPhoto, [&](frmProgress& window, const Snapshot& now) {
+    RunConversion([&](frmProgress& window, const Snapshot& now) {
         if (!pressed && now.source == "Source: first.pdf") {
             pressed = true;
             QTest::mouseClick(window.cmdCancel, Qt::LeftButton);
@@ -143,7 +143,7 @@ TEST_F(ConversionRunTest, ACancelledRunWritesAllOfTheDocumentInHandAndNothingOfT
     ExpectLetterPages(*end.atEnd, "first", kSixColours);
     // Nothing comes later either: the window has closed, and with it every thread of its run.
     ExpectLetterPages(ReadBack(out), "first", kSixColours);
-    EXPECT_TRUE(handedOver.empty());
+    EXPECT_TRUE(desktop.handedOver().empty());
 }
 
 TEST_F(ConversionRunTest, TheLastDocumentSavedUnderANameWins) {
@@ -156,7 +156,7 @@ TEST_F(ConversionRunTest, TheLastDocumentSavedUnderANameWins) {
         WritePdf("b/Report.pdf", testsupport::MakePdf(FilledPages({kBlue, kRed})));
     List({first, second, first, second});
 
-    const testsupport::RunRecord run = RunConversion(owner, lvPhoto);
+    const testsupport::RunRecord run = RunConversion();
 
     EXPECT_EQ(run.trace.back().status, "Status: Completed.");
     EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"Report-1.jpg", "Report-2.jpg"}));

@@ -86,10 +86,10 @@ void RunWatcher::Watch(frmProgress& window) {
     }
 }
 
-RunRecord RunConversion(QWidget& owner, QListWidget& lvPhoto, RunWatcher::Step onPass,
-                        RunWatcher::Step onWaitingPass) {
+RunRecord RunConversion(QWidget& owner, QListWidget& lvPhoto, conversion::RunOptions options,
+                        RunWatcher::Step onPass, RunWatcher::Step onWaitingPass) {
     RunWatcher watcher(owner, std::move(onPass), std::move(onWaitingPass));
-    conversion::StartConversion(&owner, lvPhoto);
+    conversion::StartConversion(&owner, lvPhoto, std::move(options));
     return watcher.record;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversion/RunOptions.h"
+
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QWidget>
@@ -66,9 +68,9 @@ private:
     QDeadlineTimer deadline_;
 };
 
-// Starts a conversion of `lvPhoto` over `owner` as the main window does, watches it and closes
-// it with "Done" when it has ended.
-RunRecord RunConversion(QWidget& owner, QListWidget& lvPhoto, RunWatcher::Step onPass = {},
-                        RunWatcher::Step onWaitingPass = {});
+// Starts a conversion of `lvPhoto` with `options` over `owner` as the main window does, watches it
+// and closes it with "Done" when it has ended.
+RunRecord RunConversion(QWidget& owner, QListWidget& lvPhoto, conversion::RunOptions options,
+                        RunWatcher::Step onPass = {}, RunWatcher::Step onWaitingPass = {});
 
 } // namespace testsupport

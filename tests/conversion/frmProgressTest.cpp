@@ -1,8 +1,7 @@
 #include "conversion/frmProgress.h"
 
-#include "platform/Shell.h"
 #include "platform/Twips.h"
-#include "settings/frmSettings.h"
+#include "support/HandOverRecorder.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -15,8 +14,6 @@
 
 using conversion::frmProgress;
 
-using settings::frmSettings;
-
 using platform::TwipsRect;
 using platform::TwipsToPixels;
 
@@ -24,28 +21,16 @@ namespace {
 
 class frmProgressTest : public testing::Test {
 protected:
-    frmProgressTest() {
-        previousShell_ =
-            platform::SetShellHandler([this](const std::string& verb, const std::string& item) {
-                handedOver.push_back(verb + " " + item);
-            });
-    }
-    ~frmProgressTest() override {
-        platform::SetShellHandler(std::move(previousShell_));
-        frmSettings::unload();
-    }
-
     QWidget owner;
     QListWidget lvPhoto{&owner};
-    std::vector<std::string> handedOver;
-
-private:
-    platform::ShellHandler previousShell_;
+    testsupport::HandOverRecorder desktop;
+    // Nothing set: the window is looked at, no run converts anything.
+    const conversion::RunOptions options = [] { return settings::Options{}; };
 };
 
 TEST_F(frmProgressTest, WindowStandsAsDesignedCentredOnItsOwner) {
     owner.setGeometry(130, 90, 960, 720);
-    frmProgress window(&owner, lvPhoto);
+    frmProgress window(&owner, lvPhoto, options);
 
     EXPECT_EQ(window.objectName(), "frmProgress");
     EXPECT_EQ(window.windowTitle(), "Processing...");
@@ -97,7 +82,7 @@ TEST_F(frmProgressTest, WindowStandsAsDesignedCentredOnItsOwner) {
 
 TEST_F(frmProgressTest, OnlyDoneClosesTheWindow) {
     lvPhoto.addItem("/nonexistent/Report.pdf");
-    frmProgress window(&owner, lvPhoto);
+    frmProgress window(&owner, lvPhoto, options);
     window.open();
     QSignalSpy finished(&window, &QDialog::finished);
 
@@ -122,7 +107,7 @@ TEST_F(frmProgressTest, OnlyDoneClosesTheWindow) {
     QTest::mouseClick(window.cmdCancel, Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_TRUE(handedOver.empty());
+    EXPECT_TRUE(desktop.handedOver().empty());
 }
 
 } // namespace

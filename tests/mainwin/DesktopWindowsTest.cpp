@@ -179,7 +179,7 @@ TEST_F(DesktopWindowsTest, AboutBoxStandsCentredOnTheScreenWhereverItsOwnerIs) {
 TEST_F(DesktopWindowsTest, ProgressWindowStandsCentredOverItsOwner) {
     window->move(60, 50);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Outer(window).topLeft() == QPoint(60, 50); }));
-    frmProgress progress(window, *window->lvPhoto);
+    frmProgress progress(window, *window->lvPhoto, [] { return settings::Options{}; });
     progress.show();
     ExpectCentred(&progress, [this] { return Outer(window); });
 }
@@ -269,7 +269,7 @@ TEST_F(DesktopWindowsTest, NoLabelTextIsCoveredByAnotherControl) {
     }
     {
         SCOPED_TRACE("frmProgress");
-        frmProgress progress(window, *window->lvPhoto);
+        frmProgress progress(window, *window->lvPhoto, [] { return settings::Options{}; });
         progress.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
         ExpectNoLabelCovered(&progress);
