@@ -159,7 +159,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 // Writes the open temporary file and gives it the target's name. 0 or the error number; what
 // `write` throws goes to the caller.
 int WriteAndName(const TemporaryFile& temporary, const std::string& path,
-                 const std::function<void(int descriptor)>& write,
+                 const std::function<void(FileOutput& output)>& write,
                  const AtomicWriteOptions& options) {
     Descriptor file(temporary.fd);
     if (options.like != nullptr) {
@@ -170,7 +170,8 @@ int WriteAndName(const TemporaryFile& temporary, const std::string& path,
             return errno;
         }
     }
-    write(file.get());
+    FileOutput output(path, file.get());
+    write(output);
     if (::fsync(file.get()) != 0) {
         return errno;
     }
@@ -195,7 +196,7 @@ int WriteAndName(const TemporaryFile& temporary, const std::string& path,
 
 } // namespace
 
-void WriteAtomically(const std::string& path, const std::function<void(int descriptor)>& write,
+void WriteAtomically(const std::string& path, const std::function<void(FileOutput& output)>& write,
                      const AtomicWriteOptions& options) {
     const std::filesystem::path target(path);
     std::filesystem::path folder = target.parent_path();
@@ -222,16 +223,28 @@ void WriteAtomically(const std::string& path, const std::function<void(int descr
     SyncFolder(folder);
 }
 
-void WriteAll(const std::string& path, int descriptor, std::span<const unsigned char> data) {
-    const FileWrite write = CurrentFileWrite();
-    while (!data.empty()) {
-        const ssize_t written = write ? write(path, descriptor, data.data(), data.size())
-                                      : ::write(descriptor, data.data(), data.size());
+FileOutput::FileOutput(std::string path, int fd)
+    : path_(std::move(path)), fd_(fd), write_(CurrentFileWrite()) {
+}
+
+int FileOutput::Write(const void* data, std::size_t size) noexcept {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t written =
+            write_ ? write_(path_, fd_, bytes, size) : ::write(fd_, bytes, size);
         if (written >= 0) {
-            data = data.subspan(static_cast<std::size_t>(written));
+            bytes += written;
+            size -= static_cast<std::size_t>(written);
         } else if (errno != EINTR) {
-            Fail(errno, "cannot write " + path);
+            return errno;
         }
+    }
+    return 0;
+}
+
+void FileOutput::WriteAll(std::span<const unsigned char> data) {
+    if (const int error = Write(data.data(), data.size()); error != 0) {
+        Fail(error, "cannot write " + path_);
     }
 }
 

@@ -32,22 +32,35 @@ struct AtomicWriteOptions {
     const struct stat* like = nullptr;
 };
 
-// Writes the file at `path` through `write`, which is given the new file's open descriptor and
-// writes the whole content (with WriteAll); what it throws fails the write. The file is flushed
-// (fsync) before it takes the name, and the folder after. On every failure the temporary file is
-// removed and the target is left as it was. Throws std::system_error, or what `write` threw.
-void WriteAtomically(const std::string& path, const std::function<void(int descriptor)>& write,
-                     const AtomicWriteOptions& options = {});
-
-// Writes all of `data` to `descriptor`, the file being written for `path`, through the FileWrite
-// in place. Throws std::system_error.
-void WriteAll(const std::string& path, int descriptor, std::span<const unsigned char> data);
-
-// How WriteAll writes a piece of data: as write(2), with the path of the file it is for. Tests put
-// their own in place of write(2) to hold a write until they let it go, or to fail it as a full
-// disk would; an empty function brings write(2) back.
+// How FileOutput writes a piece of data: as write(2), with the path of the file it is for. Tests
+// put their own in place of write(2) to hold a write until they let it go, or to fail it as a
+// full disk would; an empty function brings write(2) back.
 using FileWrite =
     std::function<ssize_t(const std::string& path, int fd, const void* data, std::size_t size)>;
 void SetFileWriteForTesting(FileWrite write);
+
+// The file WriteAtomically is writing.
+class FileOutput {
+public:
+    FileOutput(std::string path, int fd);
+
+    // Writes every byte of `data`. 0 when it did, else the error number; it never throws, so
+    // that a C library's callback may call it.
+    int Write(const void* data, std::size_t size) noexcept;
+    // The same, throwing std::system_error when the write fails.
+    void WriteAll(std::span<const unsigned char> data);
+
+private:
+    std::string path_;
+    int fd_;
+    FileWrite write_;
+};
+
+// Writes the file at `path` through `write`, which writes the whole content to the output it is
+// given; what it throws fails the write. The file is flushed (fsync) before it takes the name,
+// and the folder after. On every failure the temporary file is removed and the target is left
+// as it was. Throws std::system_error, or what `write` threw.
+void WriteAtomically(const std::string& path, const std::function<void(FileOutput& output)>& write,
+                     const AtomicWriteOptions& options = {});
 
 } // namespace files

@@ -21,7 +21,7 @@ struct JpegEncoder::Libjpeg {
     std::jmp_buf failed{};
     // Set when the file could not be written, rather than libjpeg failing.
     int writeError = 0;
-    FileOutput* file = nullptr;
+    files::FileOutput* file = nullptr;
     std::size_t rowBytes = 0;
     std::vector<unsigned char> buffer = std::vector<unsigned char>(1u << 16);
 
@@ -90,7 +90,7 @@ JpegEncoder::~JpegEncoder() {
     jpeg_destroy_compress(&jpeg_->compressor);
 }
 
-void JpegEncoder::Start(FileOutput& output, const JpegFormat& format) {
+void JpegEncoder::Start(files::FileOutput& output, const JpegFormat& format) {
     RequireJpegQuality(format.quality);
     Libjpeg& jpeg = *jpeg_;
     jpeg.file = &output;

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 
-namespace imaging {
-
+namespace files {
 class FileOutput;
+}
+
+namespace imaging {
 
 // Throws ImagingError unless `quality` is a JPEG quality, from 1 to 100.
 void RequireJpegQuality(int quality);
@@ -33,7 +35,7 @@ public:
     JpegEncoder& operator=(const JpegEncoder&) = delete;
 
     // Begins a file of `format`, written to `output`.
-    void Start(FileOutput& output, const JpegFormat& format);
+    void Start(files::FileOutput& output, const JpegFormat& format);
     // The next `rows` rows, packed, of `format.components` samples a pixel.
     void Write(const unsigned char* samples, int rows);
     // Writes what is left of the file.

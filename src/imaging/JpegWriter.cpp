@@ -32,7 +32,7 @@ void JpegWriter::Write(const JpegSave& save) {
     RequireJpegQuality(save.quality);
     const Image& image = save.image;
     JpegFormat format{0, 0, image.components(), save.quality, save.xDpi, save.yDpi};
-    ReplaceFile(save.path, [&](FileOutput& output) {
+    ReplaceFile(save.path, [&](files::FileOutput& output) {
         try {
             if (image.bitmap) {
                 WriteBitmap(output, *image.bitmap, format);
@@ -46,7 +46,8 @@ void JpegWriter::Write(const JpegSave& save) {
     });
 }
 
-void JpegWriter::WriteBitmap(FileOutput& output, const Bitmap& bitmap, const JpegFormat& format) {
+void JpegWriter::WriteBitmap(files::FileOutput& output, const Bitmap& bitmap,
+                             const JpegFormat& format) {
     JpegFormat sized = format;
     sized.width = bitmap.width;
     sized.height = bitmap.height;
@@ -55,7 +56,7 @@ void JpegWriter::WriteBitmap(FileOutput& output, const Bitmap& bitmap, const Jpe
     encoder_.Finish();
 }
 
-void JpegWriter::WriteDrawing(FileOutput& output, const PageDrawing& drawing,
+void JpegWriter::WriteDrawing(files::FileOutput& output, const PageDrawing& drawing,
                               const JpegFormat& format) {
     if (!drawing_) {
         drawing_ = std::make_unique<Drawing>();

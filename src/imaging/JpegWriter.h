@@ -39,8 +39,9 @@ public:
 
 private:
     struct Drawing;
-    void WriteBitmap(FileOutput& output, const Bitmap& bitmap, const JpegFormat& format);
-    void WriteDrawing(FileOutput& output, const PageDrawing& drawing, const JpegFormat& format);
+    void WriteBitmap(files::FileOutput& output, const Bitmap& bitmap, const JpegFormat& format);
+    void WriteDrawing(files::FileOutput& output, const PageDrawing& drawing,
+                      const JpegFormat& format);
 
     JpegEncoder encoder_;
     const std::size_t bandBytes_;

@@ -177,7 +177,7 @@ bool Replace(const Target& target, std::string_view content, const struct stat* 
     const std::span bytes(reinterpret_cast<const unsigned char*>(content.data()), content.size());
     try {
         files::WriteAtomically(target.path,
-                               [&](int fd) { files::WriteAll(target.path, fd, bytes); },
+                               [&](files::FileOutput& output) { output.WriteAll(bytes); },
                                {files::Temporary::FixedName, old});
         return true;
     } catch (const std::system_error&) {

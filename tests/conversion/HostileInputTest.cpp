@@ -5,9 +5,10 @@
 #include "conversion/ConversionRunFixture.h"
 #include "conversion/RunWatcher.h"
 #include "conversion/frmProgress.h"
-#include "imaging/ImagingSeams.h"
+#include "imaging/ScopedPageTimeLimit.h"
 #include "imaging/TestJpeg.h"
 #include "imaging/TestPdf.h"
+#include "support/FileWrites.h"
 #include "support/OrdinaryUser.h"
 
 #include <QEvent>

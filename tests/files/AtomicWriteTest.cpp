@@ -1,5 +1,6 @@
 #include "files/AtomicWrite.h"
 
+#include "support/FileWrites.h"
 #include "support/TempFolder.h"
 
 #include <cerrno>
@@ -23,24 +24,11 @@ void WriteText(const std::string& path, const std::string& text,
                files::AtomicWriteOptions options) {
     files::WriteAtomically(
         path,
-        [&](int fd) {
-            files::WriteAll(path, fd,
-                            {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+        [&](files::FileOutput& output) {
+            output.WriteAll({reinterpret_cast<const unsigned char*>(text.data()), text.size()});
         },
         options);
 }
-
-// Puts a failing write(2) in place for the life of the object.
-class FullDisk {
-public:
-    FullDisk() {
-        files::SetFileWriteForTesting([](const std::string&, int, const void*, std::size_t) {
-            errno = ENOSPC;
-            return ssize_t{-1};
-        });
-    }
-    ~FullDisk() { files::SetFileWriteForTesting({}); }
-};
 
 class AtomicWriteTest : public testing::TestWithParam<Temporary> {
 protected:
@@ -60,7 +48,7 @@ TEST_P(AtomicWriteTest, WritesANewFileAndReplacesAnOldOneLeavingNothingElse) {
 TEST_P(AtomicWriteTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     WriteFile(target, "old");
     {
-        const FullDisk full;
+        const testsupport::ScopedFullDisk full([](const std::string&) { return true; });
         try {
             WriteText(target, "new", {GetParam()});
             ADD_FAILURE() << "the write went through";
@@ -69,7 +57,8 @@ TEST_P(AtomicWriteTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
         }
     }
     EXPECT_THROW(files::WriteAtomically(
-                     target, [](int) { throw std::runtime_error("encoder failed"); }, {GetParam()}),
+                     target, [](files::FileOutput&) { throw std::runtime_error("encoder failed"); },
+                     {GetParam()}),
                  std::runtime_error);
     EXPECT_EQ(ReadFile(target), "old");
     EXPECT_EQ(FolderEntries(temp.path()), std::vector<std::string>{"out.dat"});
@@ -77,7 +66,8 @@ TEST_P(AtomicWriteTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 
 TEST_P(AtomicWriteTest, AFailedFirstWriteLeavesNoFileAtAll) {
     EXPECT_THROW(files::WriteAtomically(
-                     target, [](int) { throw std::runtime_error("encoder failed"); }, {GetParam()}),
+                     target, [](files::FileOutput&) { throw std::runtime_error("encoder failed"); },
+                     {GetParam()}),
                  std::runtime_error);
     EXPECT_TRUE(FolderEntries(temp.path()).empty());
 }

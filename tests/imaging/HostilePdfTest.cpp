@@ -4,7 +4,7 @@
 #include "imaging/GdViewer.h"
 #include "imaging/ImageTable.h"
 #include "imaging/ImagingError.h"
-#include "imaging/ImagingSeams.h"
+#include "imaging/ScopedPageTimeLimit.h"
 #include "imaging/TestPdf.h"
 #include "support/TempFolder.h"
 

@@ -2,9 +2,9 @@
 
 #include "imaging/GdViewer.h"
 #include "imaging/ImagingError.h"
-#include "imaging/ImagingSeams.h"
 #include "imaging/TestJpeg.h"
 #include "imaging/TestPdf.h"
+#include "support/FileWrites.h"
 #include "support/TempFolder.h"
 
 #include <QColor>

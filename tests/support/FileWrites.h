@@ -1,13 +1,11 @@
 #pragma once
 
-// Settings and seams of the imaging layer that tests use to make slow pages fail sooner, to
-// hold a file's write and to fill the disk.
+// Seams of the files the program writes (files/AtomicWrite.h): a full disk, and writes held until
+// the test lets them go.
 
-#include "imaging/PageTimeLimit.h"
-#include "imaging/ReplaceFile.h"
+#include "files/AtomicWrite.h"
 
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -16,29 +14,14 @@
 
 namespace testsupport {
 
-// Sets the page time limit for the life of the object.
-class ScopedPageTimeLimit {
-public:
-    explicit ScopedPageTimeLimit(std::chrono::milliseconds limit)
-        : previous_(imaging::PageTimeLimit()) {
-        imaging::SetPageTimeLimit(limit);
-    }
-    ~ScopedPageTimeLimit() { imaging::SetPageTimeLimit(previous_); }
-    ScopedPageTimeLimit(const ScopedPageTimeLimit&) = delete;
-    ScopedPageTimeLimit& operator=(const ScopedPageTimeLimit&) = delete;
-
-private:
-    std::chrono::milliseconds previous_;
-};
-
 // For the life of the object, the disk is full for every file whose path `full` picks: half of
 // the first piece of its data goes in, then the write fails with ENOSPC.
 class ScopedFullDisk {
 public:
     explicit ScopedFullDisk(std::function<bool(const std::string& path)> full) {
-        imaging::SetFileWriteForTesting([full = std::move(full)](const std::string& path, int fd,
-                                                                 const void* data,
-                                                                 std::size_t size) -> ssize_t {
+        files::SetFileWriteForTesting([full = std::move(full)](const std::string& path, int fd,
+                                                               const void* data,
+                                                               std::size_t size) -> ssize_t {
             if (!full(path)) {
                 return ::write(fd, data, size);
             }
@@ -49,7 +32,7 @@ public:
             return -1;
         });
     }
-    ~ScopedFullDisk() { imaging::SetFileWriteForTesting({}); }
+    ~ScopedFullDisk() { files::SetFileWriteForTesting({}); }
     ScopedFullDisk(const ScopedFullDisk&) = delete;
     ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
 };
@@ -59,7 +42,7 @@ public:
 class HeldWrites {
 public:
     explicit HeldWrites(std::string pathEnd) {
-        imaging::SetFileWriteForTesting(
+        files::SetFileWriteForTesting(
             [this, end = std::move(pathEnd)](const std::string& path, int fd, const void* data,
                                              std::size_t size) -> ssize_t {
                 if (path.ends_with(end)) {
@@ -73,7 +56,7 @@ public:
     }
     ~HeldWrites() {
         Release();
-        imaging::SetFileWriteForTesting({});
+        files::SetFileWriteForTesting({});
     }
     HeldWrites(const HeldWrites&) = delete;
     HeldWrites& operator=(const HeldWrites&) = delete;
