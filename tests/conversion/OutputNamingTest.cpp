@@ -1,6 +1,7 @@
 #include "conversion/OutputNaming.h"
 
 #include "imaging/GdViewer.h"
+#include "imaging/TakenPageFixture.h"
 #include "imaging/TestJpeg.h"
 #include "imaging/TestPdf.h"
 #include "support/Corpus.h"
@@ -115,14 +116,13 @@ TEST(OutputNamingTest, SplitPathFailsWhereThereIsNoPiece) {
 
 // An imaging control holding the 110 dpi image of a US Letter page, and options that save
 // into an output folder of the test's own.
-class SaveJPGTest : public testing::Test {
+class SaveJPGTest : public testsupport::TakenPageFixture {
 protected:
     void SetUp() override {
-        const std::string pdf = folder.file("page.pdf");
-        testsupport::WriteFile(pdf, testsupport::MakePdf({{.content = testsupport::kRedSquare}}));
-        viewer.OpenFile(pdf);
-        ASSERT_EQ(viewer.Status(), 0);
-        Imaging1.TakeImage(viewer.ImageHandle());
+        TakenPageFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         fs::create_directory(output());
         options.txtOutputFolder = output();
     }
@@ -131,9 +131,6 @@ protected:
 
     std::vector<std::string> OutputFiles() const { return testsupport::FolderEntries(output()); }
 
-    testsupport::TempFolder folder;
-    imaging::GdViewer viewer;
-    imaging::Imaging Imaging1;
     Options options;
 };
 

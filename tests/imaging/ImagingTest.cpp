@@ -2,6 +2,7 @@
 
 #include "imaging/GdViewer.h"
 #include "imaging/ImagingError.h"
+#include "imaging/TakenPageFixture.h"
 #include "imaging/TestJpeg.h"
 #include "imaging/TestPdf.h"
 #include "support/FileWrites.h"
@@ -22,32 +23,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // An imaging control holding the 110 dpi image of a US Letter page with a red square.
-class ImagingTest : public testing::Test {
-protected:
-    void SetUp() override {
-        const std::string pdf = folder.file("page.pdf");
-        testsupport::WriteFile(pdf, testsupport::MakePdf({{.content = testsupport::kRedSquare}}));
-        viewer.OpenFile(pdf);
-        ASSERT_EQ(viewer.Status(), 0);
-        imaging1.TakeImage(viewer.ImageHandle());
-    }
-
-    testsupport::TempFolder folder;
-    imaging::GdViewer viewer;
-    imaging::Imaging imaging1;
-};
+using ImagingTest = testsupport::TakenPageFixture;
 
 // Inside the red square, and on the white page beside it.
 constexpr QPoint kInSquare(306, 904);
 constexpr QPoint kOnWhite(306, 600);
 
 TEST_F(ImagingTest, SavesTheImageAsRgbJpegWithItsResolution) {
-    EXPECT_EQ(imaging1.HorizontalResolution(), 110.0f);
-    EXPECT_EQ(imaging1.VerticalResolution(), 110.0f);
+    EXPECT_EQ(Imaging1.HorizontalResolution(), 110.0f);
+    EXPECT_EQ(Imaging1.VerticalResolution(), 110.0f);
 
     const std::string path = folder.file("page.jpg");
-    imaging1.SaveAsJPEG(path, 90);
-    EXPECT_EQ(imaging1.Status(), 0);
+    Imaging1.SaveAsJPEG(path, 90);
+    EXPECT_EQ(Imaging1.Status(), 0);
 
     const QImage jpeg = ReadJpeg(path);
     ASSERT_FALSE(jpeg.isNull());
@@ -63,10 +51,10 @@ TEST_F(ImagingTest, SavesTheImageAsRgbJpegWithItsResolution) {
 }
 
 TEST_F(ImagingTest, ConvertsToGrayscaleByLuma) {
-    imaging1.ConvertTo8BppGrayscale();
-    EXPECT_EQ(imaging1.Status(), 0);
+    Imaging1.ConvertTo8BppGrayscale();
+    EXPECT_EQ(Imaging1.Status(), 0);
     const std::string path = folder.file("gray.jpg");
-    imaging1.SaveAsJPEG(path, 100);
+    Imaging1.SaveAsJPEG(path, 100);
 
     const QImage jpeg = ReadJpeg(path);
     ASSERT_FALSE(jpeg.isNull());
@@ -77,10 +65,10 @@ TEST_F(ImagingTest, ConvertsToGrayscaleByLuma) {
 }
 
 TEST_F(ImagingTest, ConvertsGrayBackToRgb) {
-    imaging1.ConvertTo8BppGrayscale();
-    imaging1.ConvertTo24BppRGB();
+    Imaging1.ConvertTo8BppGrayscale();
+    Imaging1.ConvertTo24BppRGB();
     const std::string path = folder.file("rgb.jpg");
-    imaging1.SaveAsJPEG(path, 100);
+    Imaging1.SaveAsJPEG(path, 100);
 
     const QImage jpeg = ReadJpeg(path);
     ASSERT_FALSE(jpeg.isNull());
@@ -94,11 +82,11 @@ TEST_F(ImagingTest, ConvertsGrayBackToRgb) {
 TEST_F(ImagingTest, WritesTheResolutionHandedBackAsTheDensity) {
     float horizontal = 300;
     float vertical = 150;
-    imaging1.SetHorizontalResolution(horizontal);
-    imaging1.SetVerticalResolution(vertical);
-    EXPECT_EQ(imaging1.HorizontalResolution(), 300.0f);
+    Imaging1.SetHorizontalResolution(horizontal);
+    Imaging1.SetVerticalResolution(vertical);
+    EXPECT_EQ(Imaging1.HorizontalResolution(), 300.0f);
     const std::string path = folder.file("dense.jpg");
-    imaging1.SaveAsJPEG(path, 75);
+    Imaging1.SaveAsJPEG(path, 75);
 
     const QImage jpeg = ReadJpeg(path);
     EXPECT_NEAR(testsupport::HorizontalDpi(jpeg), 300, 0.1);
@@ -106,57 +94,57 @@ TEST_F(ImagingTest, WritesTheResolutionHandedBackAsTheDensity) {
     EXPECT_EQ(jpeg.size(), QSize(935, 1210));
 
     float zero = 0;
-    EXPECT_THROW(imaging1.SetHorizontalResolution(zero), ImagingError);
-    EXPECT_NE(imaging1.Status(), 0);
-    EXPECT_EQ(imaging1.HorizontalResolution(), 300.0f);
+    EXPECT_THROW(Imaging1.SetHorizontalResolution(zero), ImagingError);
+    EXPECT_NE(Imaging1.Status(), 0);
+    EXPECT_EQ(Imaging1.HorizontalResolution(), 300.0f);
 }
 
 TEST_F(ImagingTest, AHigherQualityGivesALargerFile) {
-    imaging1.SaveAsJPEG(folder.file("low.jpg"), 10);
-    imaging1.SaveAsJPEG(folder.file("high.jpg"), 95);
+    Imaging1.SaveAsJPEG(folder.file("low.jpg"), 10);
+    Imaging1.SaveAsJPEG(folder.file("high.jpg"), 95);
     EXPECT_GT(fs::file_size(folder.file("high.jpg")), fs::file_size(folder.file("low.jpg")));
 }
 
 TEST_F(ImagingTest, ReplacesAnExistingFile) {
     const std::string path = folder.file("page.jpg");
     testsupport::WriteFile(path, std::string(1'000'000, 'x'));
-    imaging1.SaveAsJPEG(path, 75);
+    Imaging1.SaveAsJPEG(path, 75);
     EXPECT_FALSE(ReadJpeg(path).isNull());
     EXPECT_LT(fs::file_size(path), 1'000'000u);
     EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"page.jpg", "page.pdf"}));
 }
 
 TEST_F(ImagingTest, AFailedSaveLeavesNoFile) {
-    EXPECT_THROW(imaging1.SaveAsJPEG(folder.file("missing/page.jpg"), 75), ImagingError);
-    EXPECT_NE(imaging1.Status(), 0);
+    EXPECT_THROW(Imaging1.SaveAsJPEG(folder.file("missing/page.jpg"), 75), ImagingError);
+    EXPECT_NE(Imaging1.Status(), 0);
     EXPECT_FALSE(fs::exists(folder.file("missing")));
 
     // The rename over a folder fails after the data has been written.
     fs::create_directories(folder.file("page.jpg/inside"));
-    EXPECT_THROW(imaging1.SaveAsJPEG(folder.file("page.jpg"), 75), ImagingError);
+    EXPECT_THROW(Imaging1.SaveAsJPEG(folder.file("page.jpg"), 75), ImagingError);
     EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"page.jpg", "page.pdf"}));
 
     for (const int quality : {0, 101}) {
-        EXPECT_THROW(imaging1.SaveAsJPEG(folder.file("quality.jpg"), quality), ImagingError);
+        EXPECT_THROW(Imaging1.SaveAsJPEG(folder.file("quality.jpg"), quality), ImagingError);
         EXPECT_FALSE(fs::exists(folder.file("quality.jpg")));
     }
 
     // A name longer than the file system allows.
-    EXPECT_THROW(imaging1.SaveAsJPEG(folder.file(std::string(256, 'n') + ".jpg"), 75),
+    EXPECT_THROW(Imaging1.SaveAsJPEG(folder.file(std::string(256, 'n') + ".jpg"), 75),
                  ImagingError);
     EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"page.jpg", "page.pdf"}));
 
-    imaging1.SaveAsJPEG(folder.file("good.jpg"), 75);
-    EXPECT_EQ(imaging1.Status(), 0);
+    Imaging1.SaveAsJPEG(folder.file("good.jpg"), 75);
+    EXPECT_EQ(Imaging1.Status(), 0);
 }
 
 TEST_F(ImagingTest, AFullDiskLeavesNothingOfTheFileNorOfTheOneItWasToReplace) {
     const std::string path = folder.file("page.jpg");
-    imaging1.SaveAsJPEG(path, 75);
+    Imaging1.SaveAsJPEG(path, 75);
     const testsupport::ScopedFullDisk fullDisk([](const std::string&) { return true; });
-    EXPECT_THROW(imaging1.SaveAsJPEG(folder.file("new.jpg"), 75), ImagingError);
-    EXPECT_THROW(imaging1.SaveAsJPEG(path, 75), ImagingError);
-    EXPECT_NE(imaging1.Status(), 0);
+    EXPECT_THROW(Imaging1.SaveAsJPEG(folder.file("new.jpg"), 75), ImagingError);
+    EXPECT_THROW(Imaging1.SaveAsJPEG(path, 75), ImagingError);
+    EXPECT_NE(Imaging1.Status(), 0);
     EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"page.jpg", "page.pdf"}));
     EXPECT_FALSE(ReadJpeg(path).isNull()) << "the earlier file stays whole";
 }
@@ -164,28 +152,28 @@ TEST_F(ImagingTest, AFullDiskLeavesNothingOfTheFileNorOfTheOneItWasToReplace) {
 TEST_F(ImagingTest, KeepsItsImageAfterTheViewerClosed) {
     viewer.CloseDocument();
     viewer.Clear();
-    imaging1.SaveAsJPEG(folder.file("page.jpg"), 75);
+    Imaging1.SaveAsJPEG(folder.file("page.jpg"), 75);
     EXPECT_EQ(ReadJpeg(folder.file("page.jpg")).size(), QSize(935, 1210));
 }
 
 TEST_F(ImagingTest, OperationsOnTheImageFailWithoutOne) {
-    imaging1.ReleaseImage();
-    EXPECT_EQ(imaging1.Status(), 0);
+    Imaging1.ReleaseImage();
+    EXPECT_EQ(Imaging1.Status(), 0);
 
     float dpi = 110;
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
-        {"read A", [&] { imaging1.HorizontalResolution(); }},
-        {"read B", [&] { imaging1.VerticalResolution(); }},
-        {"hand back A", [&] { imaging1.SetHorizontalResolution(dpi); }},
-        {"hand back B", [&] { imaging1.SetVerticalResolution(dpi); }},
-        {"to RGB", [&] { imaging1.ConvertTo24BppRGB(); }},
-        {"to gray", [&] { imaging1.ConvertTo8BppGrayscale(); }},
-        {"save", [&] { imaging1.SaveAsJPEG(folder.file("none.jpg"), 75); }},
+        {"read A", [&] { Imaging1.HorizontalResolution(); }},
+        {"read B", [&] { Imaging1.VerticalResolution(); }},
+        {"hand back A", [&] { Imaging1.SetHorizontalResolution(dpi); }},
+        {"hand back B", [&] { Imaging1.SetVerticalResolution(dpi); }},
+        {"to RGB", [&] { Imaging1.ConvertTo24BppRGB(); }},
+        {"to gray", [&] { Imaging1.ConvertTo8BppGrayscale(); }},
+        {"save", [&] { Imaging1.SaveAsJPEG(folder.file("none.jpg"), 75); }},
     };
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(name);
         EXPECT_THROW(operation(), ImagingError);
-        EXPECT_NE(imaging1.Status(), 0);
+        EXPECT_NE(Imaging1.Status(), 0);
     }
     EXPECT_FALSE(fs::exists(folder.file("none.jpg")));
 }
