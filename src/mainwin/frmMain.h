@@ -24,6 +24,9 @@ public:
     frmMain();
     ~frmMain() override;
 
+    // Reads the stored options into the settings dialog's controls, creating the dialog hidden.
+    void LoadSettings();
+
     // The data folder path as start-up worked it out, from which strDataPath is copied.
     std::string strLogFolder;
 
@@ -66,7 +69,6 @@ private:
     void CreateControls();
     void CreateMenus();
     void InitDataFolder();
-    void LoadSettings();
     void LayOutToOuterSize();
     void ApplyLayout(int outerWidth, int outerHeight);
     void ScheduleEnd();
