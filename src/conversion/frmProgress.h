@@ -25,7 +25,8 @@ class frmProgress : public QDialog {
 
 public:
     // Creates the window centred on `owner`. The run reads the list and moves its selection,
-    // so `lvPhoto` must outlive the window.
+    // so `lvPhoto` must outlive the window; it asks `options` for the options each time it needs
+    // them.
     frmProgress(QWidget* owner, QListWidget& lvPhoto, RunOptions options);
     ~frmProgress() override;
 
