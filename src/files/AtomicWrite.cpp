@@ -1,5 +1,7 @@
 #include "files/AtomicWrite.h"
 
+#include "files/FileDescriptor.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -27,37 +29,6 @@ FileWrite CurrentFileWrite() {
     throw std::system_error(error, std::generic_category(), what);
 }
 
-int Open(const std::string& path, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// Closes the descriptor it holds when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    // 0 when the descriptor closed cleanly, else the error number.
-    int Close() {
-        const int result = ::close(std::exchange(fd_, -1));
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
-
 // The temporary file being written, and its name; none for a file without a name.
 struct TemporaryFile {
     int fd = -1;
@@ -74,7 +45,7 @@ TemporaryFile CreateFreshFile(const std::filesystem::path& folder) {
         const std::string name = (folder / (".velmora-" + std::to_string(getpid()) + "-" +
                                             std::to_string(counter++) + ".tmp"))
                                      .string();
-        const int fd = Open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        const int fd = OpenFile(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) {
             return {fd, name};
         }
@@ -91,7 +62,7 @@ TemporaryFile CreateFixedFile(const std::filesystem::path& path) {
     leaf += ".tmp";
     const std::string name = (path.parent_path() / leaf).string();
     ::unlink(name.c_str()); // left over from a crash; the caller's lock is held
-    const int fd = Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    const int fd = OpenFile(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0) {
         Fail(errno, "cannot create " + name);
     }
@@ -100,7 +71,7 @@ TemporaryFile CreateFixedFile(const std::filesystem::path& path) {
 
 // A file without a name in `folder`; nothing when the file system cannot make one.
 std::optional<TemporaryFile> CreateUnnamedFile(const std::filesystem::path& folder) {
-    const int fd = Open(folder.string(), O_TMPFILE | O_WRONLY, 0666);
+    const int fd = OpenFile(folder.string(), O_TMPFILE | O_WRONLY, 0666);
     if (fd >= 0) {
         return TemporaryFile{fd, std::nullopt};
     }
@@ -150,7 +121,7 @@ int LinkUnnamedFile(int fd, const std::string& path) {
 // Flushes the folder, so that the new name itself survives a crash. A folder that cannot be
 // read is left as it is: the file is written all the same.
 void SyncFolder(const std::filesystem::path& folder) {
-    const Descriptor fd(Open(folder.string(), O_RDONLY | O_DIRECTORY));
+    const FileDescriptor fd(OpenFile(folder.string(), O_RDONLY | O_DIRECTORY));
     if (fd.get() >= 0) {
         ::fsync(fd.get());
     }
@@ -161,7 +132,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 int WriteAndName(const TemporaryFile& temporary, const std::string& path,
                  const std::function<void(FileOutput& output)>& write,
                  const AtomicWriteOptions& options) {
-    Descriptor file(temporary.fd);
+    FileDescriptor file(temporary.fd);
     if (options.like != nullptr) {
         // Only root may give the file away; for everyone else it is theirs already.
         [[maybe_unused]] const int owned =

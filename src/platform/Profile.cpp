@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 
 #include "files/AtomicWrite.h"
+#include "files/FileDescriptor.h"
 #include "platform/IniText.h"
 
 #include <algorithm>
@@ -21,46 +22,15 @@ namespace {
 
 constexpr std::size_t kReadPiece = 64 * 1024;
 
-// A file descriptor, closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-int Open(const std::string& path, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
+using Fd = files::FileDescriptor;
+using files::OpenFile;
 
 enum class ReadResult { Read, Missing, Failed };
 
 // Opens the regular file at `path` for reading; anything else (a folder, a pipe) fails.
 ReadResult OpenRegular(const std::string& path, Fd& fd, struct stat* info) {
     // Non-blocking, so that a pipe standing at the name cannot hold the open.
-    Fd opened(Open(path, O_RDONLY | O_NONBLOCK));
+    Fd opened(OpenFile(path, O_RDONLY | O_NONBLOCK));
     if (!opened.valid()) {
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     }
@@ -145,7 +115,7 @@ bool MayWrite(const std::string& path) {
 // not be had.
 Fd Lock(const WriteLock& lock) {
     using namespace std::chrono_literals;
-    Fd fd(Open(lock.file, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600));
+    Fd fd(OpenFile(lock.file, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600));
     struct stat status {};
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return Fd(-1);
@@ -171,7 +141,7 @@ Fd Lock(const WriteLock& lock) {
 // it was.
 bool Replace(const Target& target, std::string_view content, const struct stat* old) {
     // A folder that may not be read is not written to either.
-    if (!Fd(Open(target.folder, O_RDONLY | O_DIRECTORY)).valid()) {
+    if (!Fd(OpenFile(target.folder, O_RDONLY | O_DIRECTORY)).valid()) {
         return false;
     }
     const std::span bytes(reinterpret_cast<const unsigned char*>(content.data()), content.size());
