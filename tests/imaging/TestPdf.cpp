@@ -30,6 +30,21 @@ std::string Repeated(const std::string& text, int times) {
     return repeated;
 }
 
+// The cross-reference table of objects 1 to offsets.size(), found at `at`, and the trailer after
+// it, with `entries` besides its size.
+std::string CrossReference(std::size_t at, const std::vector<std::size_t>& offsets,
+                           const std::string& entries) {
+    const std::string size = std::to_string(offsets.size() + 1);
+    std::string text = "xref\n0 " + size + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        text += entry;
+    }
+    return text + "trailer\n<< /Size " + size + entries + " >>\nstartxref\n" + std::to_string(at) +
+           "\n%%EOF\n";
+}
+
 } // namespace
 
 int FirstExtraObject(std::size_t pageCount) {
@@ -67,16 +82,7 @@ std::string MakePdfFromObjects(const std::vector<std::string>& objects) {
         offsets.push_back(pdf.size());
         pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t offset : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdf + CrossReference(pdf.size(), offsets, " /Root 1 0 R");
 }
 
 SlowDrawing TinyStepTiling(int firstObject) {
@@ -271,17 +277,8 @@ std::string WriteObjects(std::vector<PdfObject> objects, std::size_t root,
         }
         pdf += "\nendobj\n";
     }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t offset : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root " +
-           std::to_string(root) + " 0 R" + trailerEntries + " >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdf + CrossReference(pdf.size(), offsets,
+                                " /Root " + std::to_string(root) + " 0 R" + trailerEntries);
 }
 
 std::string Reference(std::size_t number) {
