@@ -29,7 +29,6 @@ struct MemoryBudget {
 class MupdfMemory {
 public:
     static std::size_t Budget();
-    static std::size_t InUse();
     // The most held at once since the last ResetPeak.
     static std::size_t Peak();
     static void ResetPeak();

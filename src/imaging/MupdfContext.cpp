@@ -62,10 +62,6 @@ std::size_t MupdfMemory::Budget() {
     return MemoryBudget::ThisMachine().mupdf;
 }
 
-std::size_t MupdfMemory::InUse() {
-    return inUse.load();
-}
-
 std::size_t MupdfMemory::Peak() {
     return peak.load();
 }
