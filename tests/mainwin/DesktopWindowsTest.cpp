@@ -6,6 +6,7 @@
 #include "mainwin/frmAbout.h"
 #include "platform/Twips.h"
 #include "support/ModalDriver.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -87,7 +88,7 @@ bool WithinTwoPixels(QPoint offset) {
 
 // Waits until the window is framed and centred on `area`, and says how far off it is.
 void ExpectCentred(const QWidget* window, const std::function<QRect()>& area) {
-    (void)QTest::qWaitFor(
+    (void)testsupport::WaitFor(
         [&] { return Framed(window) && WithinTwoPixels(OffCentre(window, area())); });
     ASSERT_TRUE(Framed(window));
     const QPoint offset = OffCentre(window, area());
@@ -102,13 +103,13 @@ class DesktopWindowsTest : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Framed(window); }));
+        ASSERT_TRUE(testsupport::WaitExposed(window));
+        ASSERT_TRUE(testsupport::WaitFor([this] { return Framed(window); }));
     }
 
     // Waits until the controls stand where the rule puts them for the window's outer size.
     bool LaidOutByTheRule() const {
-        return QTest::qWaitFor(
+        return testsupport::WaitFor(
             [this] { return Layout(*window) == RuleLayout(Outer(window).size()); });
     }
 };
@@ -120,11 +121,11 @@ TEST_F(DesktopWindowsTest, LayoutAtStartIsTheLayoutAfterAResizeToTheSameSize) {
     const QSize client = window->size();
 
     window->resize(client + QSize(120, 90));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == client + QSize(120, 90); }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return window->size() == client + QSize(120, 90); }));
     EXPECT_TRUE(LaidOutByTheRule());
     window->resize(client);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == client; }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Layout(*window) == atStart; }))
+    ASSERT_TRUE(testsupport::WaitFor([&] { return window->size() == client; }));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return Layout(*window) == atStart; }))
         << testing::PrintToString(Layout(*window)) << " against "
         << testing::PrintToString(atStart);
 }
@@ -137,29 +138,29 @@ TEST_F(DesktopWindowsTest, MaximizedAndRestoredWindowsFollowTheRuleForTheirOuter
     // Maximized, the window's outer rectangle is the screen's free area; so is its frame
     // another than in the normal state.
     window->setWindowState(Qt::WindowMaximized);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Outer(window) == ScreenArea(); }))
+    ASSERT_TRUE(testsupport::WaitFor([this] { return Outer(window) == ScreenArea(); }))
         << testing::PrintToString(Outer(window));
-    EXPECT_TRUE(QTest::qWaitFor([this] {
+    EXPECT_TRUE(testsupport::WaitFor([this] {
         return Layout(*window) == RuleLayout(ScreenArea().size());
     })) << testing::PrintToString(Layout(*window));
 
     window->setWindowState(Qt::WindowNoState);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Outer(window).size() == normalOuter; }))
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Outer(window).size() == normalOuter; }))
         << testing::PrintToString(Outer(window));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Layout(*window) == normal; }))
+    EXPECT_TRUE(testsupport::WaitFor([&] { return Layout(*window) == normal; }))
         << testing::PrintToString(Layout(*window)) << " against " << testing::PrintToString(normal);
 }
 
 TEST_F(DesktopWindowsTest, RestoringFromMinimizedAfterAResizeLaysOutTheNewSize) {
     window->setWindowState(Qt::WindowMinimized);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->isMinimized(); }));
+    ASSERT_TRUE(testsupport::WaitFor([this] { return window->isMinimized(); }));
     const std::vector<QRect> before = Layout(*window);
     window->resize(window->size() - QSize(150, 100));
     EXPECT_EQ(Layout(*window), before) << "a minimized window keeps its controls";
 
     window->setWindowState(Qt::WindowNoState);
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(testsupport::WaitExposed(window));
     EXPECT_TRUE(LaidOutByTheRule()) << testing::PrintToString(Layout(*window));
     EXPECT_NE(Layout(*window), before);
 }
@@ -170,7 +171,7 @@ TEST_F(DesktopWindowsTest, MainWindowStandsCentredOnTheScreen) {
 
 TEST_F(DesktopWindowsTest, AboutBoxStandsCentredOnTheScreenWhereverItsOwnerIs) {
     window->move(30, 40);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Outer(window).topLeft() == QPoint(30, 40); }));
+    ASSERT_TRUE(testsupport::WaitFor([this] { return Outer(window).topLeft() == QPoint(30, 40); }));
     frmAbout about(window);
     about.show();
     ExpectCentred(&about, ScreenArea);
@@ -178,7 +179,7 @@ TEST_F(DesktopWindowsTest, AboutBoxStandsCentredOnTheScreenWhereverItsOwnerIs) {
 
 TEST_F(DesktopWindowsTest, ProgressWindowStandsCentredOverItsOwner) {
     window->move(60, 50);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Outer(window).topLeft() == QPoint(60, 50); }));
+    ASSERT_TRUE(testsupport::WaitFor([this] { return Outer(window).topLeft() == QPoint(60, 50); }));
     frmProgress progress(window, *window->lvPhoto, [] { return settings::Options{}; });
     progress.show();
     ExpectCentred(&progress, [this] { return Outer(window); });
@@ -186,7 +187,7 @@ TEST_F(DesktopWindowsTest, ProgressWindowStandsCentredOverItsOwner) {
 
 TEST_F(DesktopWindowsTest, SettingsDialogStandsCentredOverItsOwnerWhenFirstShown) {
     window->move(90, 70);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Outer(window).topLeft() == QPoint(90, 70); }));
+    ASSERT_TRUE(testsupport::WaitFor([this] { return Outer(window).topLeft() == QPoint(90, 70); }));
     bool shown = false;
     testsupport::OnNextModal([&](QWidget* modal) {
         shown = true;
@@ -199,8 +200,9 @@ TEST_F(DesktopWindowsTest, SettingsDialogStandsCentredOverItsOwnerWhenFirstShown
 
 TEST_F(DesktopWindowsTest, EnterOnTheFocusedAddOpensTheOpenDialog) {
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == window->cmdAdd; }));
+    ASSERT_TRUE(testsupport::WaitActive(window));
+    ASSERT_TRUE(
+        testsupport::WaitFor([this] { return QApplication::focusWidget() == window->cmdAdd; }));
 
     bool opened = false;
     testsupport::OnNextModal([&](QWidget* modal) {
@@ -263,7 +265,7 @@ TEST_F(DesktopWindowsTest, NoLabelTextIsCoveredByAnotherControl) {
         SCOPED_TRACE("frmSettings");
         frmSettings& settings = frmSettings::instance();
         settings.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+        ASSERT_TRUE(testsupport::WaitExposed(&settings));
         ExpectNoLabelCovered(&settings);
         settings.hide();
     }
@@ -271,7 +273,7 @@ TEST_F(DesktopWindowsTest, NoLabelTextIsCoveredByAnotherControl) {
         SCOPED_TRACE("frmProgress");
         frmProgress progress(window, *window->lvPhoto, [] { return settings::Options{}; });
         progress.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+        ASSERT_TRUE(testsupport::WaitExposed(&progress));
         ExpectNoLabelCovered(&progress);
     }
 }

@@ -1,5 +1,6 @@
 #include "mainwin/MainWindowFixture.h"
 #include "support/ModalDriver.h"
+#include "support/WindowWaits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,7 +77,7 @@ TEST_F(MenusTest, TutorialHandsTheTutorialPageToTheDesktop) {
 
 TEST_F(MenusTest, AccessKeysOpenTheMenus) {
     QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(testsupport::WaitActive(window));
     QTest::keyClick(window, Qt::Key_H, Qt::AltModifier);
     QTRY_COMPARE(QApplication::activePopupWidget(), window->mnuHelp);
     window->mnuHelp->close();

@@ -3,6 +3,7 @@
 #include "imaging/TestPdf.h"
 #include "mainwin/MainWindowFixture.h"
 #include "support/ModalDriver.h"
+#include "support/WindowWaits.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -36,9 +37,9 @@ QLineEdit* NameBox(QFileDialog* dialog) {
 void TypeAndEnter(QFileDialog* dialog, const QString& text) {
     QLineEdit* nameBox = NameBox(dialog);
     ASSERT_NE(nameBox, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_TRUE(testsupport::WaitActive(dialog));
     nameBox->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nameBox->hasFocus(); }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return nameBox->hasFocus(); }));
     nameBox->setText(text);
     QTest::keyClick(nameBox, Qt::Key_Return);
 }
@@ -56,7 +57,8 @@ QString Quoted(const QStringList& names) {
 void WaitUntilListed(QFileDialog* dialog) {
     auto* list = dialog->findChild<QListView*>("listView");
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }));
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }));
 }
 
 // Clicks the entry at `path` in the dialog's list of the folder it shows, once it is listed.
@@ -66,7 +68,7 @@ void ClickInList(QFileDialog* dialog, const QString& path) {
     auto* files = qobject_cast<QFileSystemModel*>(list->model());
     ASSERT_NE(files, nullptr);
     QModelIndex entry;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(testsupport::WaitFor([&] {
         entry = files->index(path);
         return entry.isValid() && list->visualRect(entry).isValid();
     }));

@@ -2,6 +2,7 @@
 // takes the focus shows it.
 #include "mainwin/MainWindowFixture.h"
 #include "support/ModalDriver.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -16,7 +17,7 @@ protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
         QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(testsupport::WaitActive(window));
     }
 
     void FocusOn(QWidget* control) {

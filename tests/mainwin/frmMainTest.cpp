@@ -5,6 +5,7 @@
 #include "settings/DataFolder.h"
 #include "settings/frmSettings.h"
 #include "support/TempFolder.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -117,7 +118,7 @@ TEST_F(frmMainTest, FocusStartsOnAddAndTabFollowsDesignOrder) {
     window = new frmMain();
     window->show();
     QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(testsupport::WaitActive(window));
     EXPECT_EQ(QApplication::focusWidget(), window->cmdAdd);
 
     QWidget* expected[] = {window->cmdRemove, window->cmdRemoveAll, window->cmdConvert,

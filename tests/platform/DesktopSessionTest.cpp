@@ -1,4 +1,6 @@
 // The desktop fixture: a real X server with a window manager that frames windows.
+#include "support/WindowWaits.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
@@ -12,9 +14,10 @@ TEST(DesktopSession, TheWindowManagerFramesAShownWindow) {
     QWidget window;
     window.resize(300, 200);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(window.frameGeometry().height() > window.geometry().height());
-    QTRY_VERIFY(window.frameGeometry().top() < window.geometry().top());
+    ASSERT_TRUE(testsupport::WaitExposed(&window));
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return window.frameGeometry().height() > window.geometry().height(); }));
+    EXPECT_LT(window.frameGeometry().top(), window.geometry().top());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/FolderBrowserDriver.h"
 #include "support/ModalDriver.h"
 #include "support/TempFolder.h"
+#include "support/WindowWaits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -169,7 +170,7 @@ TEST(Module3, ShowsTheTitleAboveATreeOfVisibleFoldersAndNothingToTypeIn) {
             const QModelIndex folder = tree->currentIndex();
             QTest::keyClick(tree, Qt::Key_Right);
             // The folder's entries arrive together, the hidden ones and the files included.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(folder) > 0; }));
+            EXPECT_TRUE(testsupport::WaitFor([&] { return tree->model()->rowCount(folder) > 0; }));
             for (int row = 0; row < tree->model()->rowCount(folder); ++row) {
                 children << tree->model()->index(row, 0, folder).data().toString();
             }

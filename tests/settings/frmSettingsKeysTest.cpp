@@ -4,6 +4,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/frmSettings.h"
 #include "support/TempFolder.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -34,7 +35,7 @@ protected:
         frmSettings& dialog = frmSettings::instance();
         dialog.show();
         QApplication::setActiveWindow(&dialog);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_TRUE(testsupport::WaitActive(&dialog));
         return dialog;
     }
 

@@ -8,6 +8,7 @@
 #include "support/ModalDriver.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -119,7 +120,7 @@ protected:
             }
             ran = true;
             // Offscreen, the focus arrives a little after the activation.
-            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            EXPECT_TRUE(testsupport::WaitActive(dialog));
             EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
             whileShown(*dialog);
             if (!dialog.isNull() && dialog->isVisible()) {
@@ -130,7 +131,7 @@ protected:
         // The owner stands for the main window, active whenever the user opens the dialog.
         owner.show();
         owner.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&owner));
+        EXPECT_TRUE(testsupport::WaitActive(&owner));
         frmSettings::ShowModal(&owner);
         EXPECT_TRUE(ran);
     }
@@ -294,7 +295,7 @@ TEST_F(frmSettingsTest, EnterPressesOnlyTheFocusedButtonAndEscapeDoesNothing) {
 TEST_F(frmSettingsTest, QualityLabelFollowsTheThumbOnReleaseNotDuringTheDrag) {
     frmSettings& dialog = frmSettings::instance();
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(testsupport::WaitExposed(&dialog));
     QScrollBar* bar = dialog.sldJPGQuality;
 
     const QPoint thumb = ScrollBarPart(bar, QStyle::SC_ScrollBarSlider).center();

@@ -1,6 +1,7 @@
 #include "support/FolderBrowserDriver.h"
 
 #include "support/ModalDriver.h"
+#include "support/WindowWaits.h"
 
 #include <QFileSystemModel>
 #include <QPushButton>
@@ -77,7 +78,7 @@ bool SelectInFolderTree(QTreeView* tree, const std::string& path) {
     for (const QString& name : wanted.mid(placePath.size()).split('/', Qt::SkipEmptyParts)) {
         QTest::keyClick(tree, Qt::Key_Right);
         const QModelIndex parent = at;
-        if (!QTest::qWaitFor([&] { return ChildNamed(tree, parent, name).isValid(); })) {
+        if (!testsupport::WaitFor([&] { return ChildNamed(tree, parent, name).isValid(); })) {
             ADD_FAILURE() << "the tree shows no folder " << name.toStdString() << " on the way to "
                           << path;
             return false;

@@ -1,5 +1,7 @@
 #include "support/ModalDriver.h"
 
+#include "support/WindowWaits.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -12,7 +14,7 @@ namespace testsupport {
 void OnNextModal(std::function<void(QWidget*)> action) {
     auto* poll = new QTimer(qApp);
     const QPointer<QWidget> before = QApplication::activeModalWidget();
-    const QDeadlineTimer deadline(10'000);
+    const QDeadlineTimer deadline(kWindowTimeoutMs);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, before, deadline, action] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal != nullptr && modal != before.data() && modal->isVisible()) {

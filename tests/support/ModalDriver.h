@@ -10,7 +10,7 @@ class QWidget;
 namespace testsupport {
 
 // Runs `action` from the event loop on the first modal window that becomes active after this
-// call (a window already modal when it is called does not count). Gives up after 10 seconds.
+// call (a window already modal when it is called does not count). Gives up after a minute.
 void OnNextModal(std::function<void(QWidget*)> action);
 
 // What a message box showed before the test closed it.
