@@ -20,12 +20,17 @@ namespace {
 // while the caller takes the pages already rendered; their memory is bounded on its own.
 constexpr int kExtraPagesAhead = 2;
 
-// The viewer's own document is only counted; its pages are rendered by the workers.
-constexpr std::size_t kViewerStoreBytes = 8u << 20;
+// The viewer parses a document only to count its pages; the workers render them.
+constexpr std::size_t kViewerStoreBytes = 1u << 20;
+
+// The pages of a file, counted by parsing it; the parsed document is not kept.
+int CountPages(fz_context* context, const PdfFile& file) {
+    return PdfDocument(context, file).PageCount();
+}
 
 struct CachedDocument {
     std::shared_ptr<const PdfFile> file;
-    PdfDocument document;
+    int pageCount = 0;
     // Every open makes page 1 current, and the conversion takes its image after each open
     // before it shows the page it wants; keeping that image spares a render per open.
     std::optional<Image> firstPage;
@@ -35,7 +40,6 @@ struct CachedDocument {
 } // namespace
 
 struct GdViewer::State {
-    // Declared first: the document is made with this context and must go before it.
     MupdfContext context{kViewerStoreBytes};
     std::unique_ptr<CachedDocument> cached;
     // Started with the first page asked for.
@@ -67,8 +71,7 @@ struct GdViewer::State {
                                                   budget.pagesAhead, budget.largestWholePage,
                                                   budget.keptBuffers, budget.band});
         }
-        return renderer->Page(cached->file, cached->document.PageCount(), settings, currentPage,
-                              whileWaiting);
+        return renderer->Page(cached->file, cached->pageCount, settings, currentPage, whileWaiting);
     }
 
     Image CurrentPageImage(const RenderSettings& settings) {
@@ -105,7 +108,7 @@ void GdViewer::OpenFile(const std::string& path) {
         state.DropDocument();
         try {
             state.cached = std::make_unique<CachedDocument>(
-                CachedDocument{file, PdfDocument(state.context.get(), *file), {}, {}});
+                CachedDocument{file, CountPages(state.context.get(), *file), {}, {}});
         } catch (const ImagingError&) {
             return;
         }
@@ -116,7 +119,7 @@ void GdViewer::OpenFile(const std::string& path) {
 }
 
 std::int32_t GdViewer::PageCount() const {
-    return state_->open ? state_->cached->document.PageCount() : 0;
+    return state_->open ? state_->cached->pageCount : 0;
 }
 
 void GdViewer::ShowPage(std::int32_t page) {

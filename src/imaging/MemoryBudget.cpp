@@ -1,6 +1,7 @@
 #include "imaging/MemoryBudget.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace imaging {
@@ -27,17 +28,29 @@ MemoryBudget Scaled(std::size_t runBytes) {
     budget.mupdf = share(384 * kMegabyte);
     budget.pagesAhead = share(128 * kMegabyte);
     budget.pendingSaves = share(128 * kMegabyte);
-    budget.keptBuffers = share(24 * kMegabyte);
+    budget.keptBuffers = share(12 * kMegabyte);
     // 16 million pixels: an A0 sheet at 110 dpi has 19 million.
     budget.largestWholePage = share(48 * kMegabyte);
     budget.band = 8 * kMegabyte;
     return budget;
 }
 
+// Blocks of a megabyte and more (page images, bands, cross-reference tables) get memory of their
+// own from the system and give it back when freed. By default the allocator raises that bar to
+// the largest block freed so far, after which page images are carved from the heaps of the
+// threads that allocate them, and a long run leaves those heaps full of holes.
+void KeepLargeBlocksOutOfTheHeaps() {
+    constexpr int kLargeBlockBytes = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+}
+
 } // namespace
 
 const MemoryBudget& MemoryBudget::ThisMachine() {
-    static const MemoryBudget budget = Scaled(std::min(kRunBytes, PhysicalMemoryBytes() / 2));
+    static const MemoryBudget budget = [] {
+        KeepLargeBlocksOutOfTheHeaps();
+        return Scaled(std::min(kRunBytes, PhysicalMemoryBytes() / 2));
+    }();
     return budget;
 }
 

@@ -27,10 +27,18 @@ constexpr std::chrono::milliseconds kStopGrace{1000};
 // document stays small however long the file, at the cost of parsing it again.
 constexpr int kPagesPerDocument = 16;
 
-// Hands the memory freed back to the system rather than leaving it in the allocator's free
-// lists, where long runs on many threads pile it up. AddressSanitizer's allocator has none.
-void ReturnFreeMemory() {
-#ifndef __SANITIZE_ADDRESS__
+// Every this many documents dropped, by any worker, the memory freed is handed back to the
+// system rather than left in the allocator's free lists, where long runs on many threads pile it
+// up. Not at every drop: the pages handed back are faulted in again as they are reused, which
+// at every drop took longer than the drawing itself.
+constexpr int kDocumentsPerTrim = 8;
+
+void ReturnFreeMemoryNowAndThen() {
+    static std::atomic<int> dropped{0};
+    if (++dropped % kDocumentsPerTrim != 0) {
+        return;
+    }
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer's allocator keeps no free lists to trim
     malloc_trim(0);
 #endif
 }
@@ -82,7 +90,9 @@ struct PageWorker::Shared {
             // The old document goes first, so a thread holds one at a time.
             if (document) {
                 document.reset();
-                ReturnFreeMemory();
+                // Cached glyphs keep the old document's fonts alive, and are never drawn again.
+                fz_purge_glyph_cache(context.get());
+                ReturnFreeMemoryNowAndThen();
             }
             file = pageFile;
             pagesLoaded = 0;

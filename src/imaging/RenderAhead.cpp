@@ -13,7 +13,7 @@ namespace {
 
 // Each worker's store holds the fonts and images of the pages it renders; more would keep what
 // is seldom used again while memory grows with the pages.
-constexpr std::size_t kWorkerStoreBytes = 4u << 20;
+constexpr std::size_t kWorkerStoreBytes = 2u << 20;
 
 Rgb ColourFromBgr(int backcolor) {
     return Rgb{static_cast<unsigned char>(backcolor & 0xFF),
