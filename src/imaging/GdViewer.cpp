@@ -65,7 +65,7 @@ struct GdViewer::State {
 
     Image Render(const RenderSettings& settings) {
         if (!renderer) {
-            const unsigned workers = ProcessorCount();
+            const unsigned workers = PageDrawingThreads();
             const MemoryBudget& budget = MemoryBudget::ThisMachine();
             renderer.emplace(workers, AheadLimits{static_cast<int>(workers) + kExtraPagesAhead,
                                                   budget.pagesAhead, budget.largestWholePage,

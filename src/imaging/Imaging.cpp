@@ -9,7 +9,6 @@
 #include "imaging/Processors.h"
 #include "imaging/SaveQueue.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -37,10 +36,8 @@ struct Imaging::State {
     explicit State(JpegWriting writing) {
         const MemoryBudget& budget = MemoryBudget::ThisMachine();
         if (writing == JpegWriting::InBackground) {
-            // Encoding a page takes a fraction of the time drawing it does, so half as many
-            // writers as processors keep up with the pages drawn on all of them. A pending save
-            // holds a page image; one for each writer keeps them all busy.
-            const unsigned writers = std::max(ProcessorCount() / 2, 1u);
+            // A pending save holds a page image; one for each writer keeps them all busy.
+            const unsigned writers = JpegWritingThreads();
             background.emplace(writers, writers, budget.pendingSaves, budget.band);
         } else {
             writer.emplace(budget.band);

@@ -19,4 +19,13 @@ unsigned ProcessorCount() {
     return std::max(count, 1u);
 }
 
+unsigned PageDrawingThreads() {
+    const unsigned processors = ProcessorCount();
+    return processors - processors / 4;
+}
+
+unsigned JpegWritingThreads() {
+    return std::max(ProcessorCount() / 2, 1u);
+}
+
 } // namespace imaging

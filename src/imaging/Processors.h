@@ -6,4 +6,11 @@ namespace imaging {
 // held to some of the machine's processors counts only those), at least 1.
 unsigned ProcessorCount();
 
+// How the processors are shared between drawing pages and writing their JPEG files. Encoding a
+// page takes about a fifth of the time drawing it does: three drawing threads for every four
+// processors leave room for the writers, and more would only hold more documents and page
+// images. Half as many writers as processors keep up with them, as writers wait on the disk.
+unsigned PageDrawingThreads();
+unsigned JpegWritingThreads();
+
 } // namespace imaging
