@@ -53,10 +53,12 @@ template <typename Control> Control* PlaceControl(QWidget* parent, const char* n
     return control;
 }
 
-// Captions are drawn from the top left corner of their box.
+// Captions are drawn from the top left corner of their box. A caption takes no clicks: they go
+// to the control beneath it, so an option that its box overlaps can still be clicked.
 inline QLabel* PlaceLabel(QWidget* parent, const char* name, const char* caption, QRect twips) {
     auto* label = PlaceControl<QLabel>(parent, name, twips);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setText(caption);
     return label;
 }

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -290,6 +291,45 @@ TEST_F(frmSettingsTest, EnterPressesOnlyTheFocusedButtonAndEscapeDoesNothing) {
     // Cancel ran, not OK: the edit is undone and nothing was written.
     ExpectOptions(frmSettings::instance().CurrentOptions(), kStoredOptions);
     EXPECT_EQ(SettingsText(), kStoredSettings);
+}
+
+// The clicks go to the window at a point, as a user's do, so that whatever control lies on top
+// there takes them: a caption drawn over an option must let them through to the option.
+TEST_F(frmSettingsTest, AClickAnywhereOnAnOptionSetsIt) {
+    frmSettings& dialog = frmSettings::instance();
+    dialog.show();
+    ASSERT_TRUE(testsupport::WaitExposed(&dialog));
+    const auto indicator = [](QRadioButton* option) {
+        QStyleOptionButton look;
+        look.initFrom(option);
+        return option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &look, option);
+    };
+    struct Case {
+        const char* where;
+        QRadioButton* option;
+        QRadioButton* other;
+        QPoint point;
+    };
+    const std::vector<Case> cases = {
+        {"Grayscale, its circle's left edge", dialog.rbJPG8bpp, dialog.rbJPG24bpp,
+         indicator(dialog.rbJPG8bpp).center() - QPoint(indicator(dialog.rbJPG8bpp).width() / 3, 0)},
+        {"RGB, its circle", dialog.rbJPG24bpp, dialog.rbJPG8bpp,
+         indicator(dialog.rbJPG24bpp).center()},
+        {"Grayscale, its circle", dialog.rbJPG8bpp, dialog.rbJPG24bpp,
+         indicator(dialog.rbJPG8bpp).center()},
+        {"RGB, its caption", dialog.rbJPG24bpp, dialog.rbJPG8bpp,
+         dialog.rbJPG24bpp->rect().center()},
+        {"Grayscale, its caption", dialog.rbJPG8bpp, dialog.rbJPG24bpp,
+         dialog.rbJPG8bpp->rect().center()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        c.other->setChecked(true);
+        QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          c.option->mapTo(&dialog, c.point));
+        EXPECT_TRUE(c.option->isChecked());
+        EXPECT_FALSE(c.other->isChecked());
+    }
 }
 
 TEST_F(frmSettingsTest, QualityLabelFollowsTheThumbOnReleaseNotDuringTheDrag) {
