@@ -10,6 +10,7 @@
 #include "imaging/Processors.h"
 #include "imaging/RenderAhead.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace imaging {
@@ -19,6 +20,13 @@ namespace {
 // Pages rendered ahead beyond one for each worker: enough that a worker finds a page to render
 // while the caller takes the pages already rendered; their memory is bounded on its own.
 constexpr int kExtraPagesAhead = 2;
+// With few workers, a page that takes long to draw would leave the others with nothing to do
+// once they had drawn the few pages after it.
+constexpr int kFewestPagesAhead = 6;
+
+int PagesAhead(unsigned workers) {
+    return std::max(static_cast<int>(workers) + kExtraPagesAhead, kFewestPagesAhead);
+}
 
 // The viewer parses a document only to count its pages; the workers render them.
 constexpr std::size_t kViewerStoreBytes = 1u << 20;
@@ -67,9 +75,9 @@ struct GdViewer::State {
         if (!renderer) {
             const unsigned workers = PageDrawingThreads();
             const MemoryBudget& budget = MemoryBudget::ThisMachine();
-            renderer.emplace(workers, AheadLimits{static_cast<int>(workers) + kExtraPagesAhead,
-                                                  budget.pagesAhead, budget.largestWholePage,
-                                                  budget.keptBuffers, budget.band});
+            renderer.emplace(workers,
+                             AheadLimits{PagesAhead(workers), budget.pagesAhead,
+                                         budget.largestWholePage, budget.keptBuffers, budget.band});
         }
         return renderer->Page(cached->file, cached->pageCount, settings, currentPage, whileWaiting);
     }

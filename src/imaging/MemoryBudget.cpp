@@ -28,7 +28,9 @@ MemoryBudget Scaled(std::size_t runBytes) {
     budget.mupdf = share(384 * kMegabyte);
     budget.pagesAhead = share(128 * kMegabyte);
     budget.pendingSaves = share(128 * kMegabyte);
-    budget.keptBuffers = share(12 * kMegabyte);
+    // Enough for the buffers of the pages in flight to come back and be reused, rather than
+    // freed and faulted in afresh for the next pages; those pages' memory is counted above.
+    budget.keptBuffers = share(24 * kMegabyte);
     // 16 million pixels: an A0 sheet at 110 dpi has 19 million.
     budget.largestWholePage = share(48 * kMegabyte);
     budget.band = 8 * kMegabyte;

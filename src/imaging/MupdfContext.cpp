@@ -107,6 +107,7 @@ void* MupdfContext::Allocate(void* user, std::size_t size) noexcept {
         Release(size);
         return nullptr;
     }
+    static_cast<MupdfContext*>(user)->held_.fetch_add(size, std::memory_order_relaxed);
     return Stamped(base, size);
 }
 
@@ -129,14 +130,19 @@ void* MupdfContext::Reallocate(void* user, void* old, std::size_t size) noexcept
     if (size < oldSize) {
         Release(oldSize - size);
     }
+    std::atomic<std::size_t>& held = static_cast<MupdfContext*>(user)->held_;
+    held.fetch_add(size, std::memory_order_relaxed);
+    held.fetch_sub(oldSize, std::memory_order_relaxed);
     return Stamped(base, size);
 }
 
-void MupdfContext::Free(void*, void* block) noexcept {
+void MupdfContext::Free(void* user, void* block) noexcept {
     if (block == nullptr) {
         return;
     }
-    Release(SizeOf(block));
+    const std::size_t size = SizeOf(block);
+    Release(size);
+    static_cast<MupdfContext*>(user)->held_.fetch_sub(size, std::memory_order_relaxed);
     std::free(static_cast<unsigned char*>(block) - kHeader);
 }
 

@@ -30,6 +30,9 @@ public:
     // incomplete.
     bool TakeBudgetRefusal() { return refused_.exchange(false); }
 
+    // The memory MuPDF holds through this context now.
+    std::size_t Held() const { return held_.load(std::memory_order_relaxed); }
+
 private:
     static void Lock(void* user, int lock) noexcept;
     static void Unlock(void* user, int lock) noexcept;
@@ -41,6 +44,7 @@ private:
     fz_locks_context locks_{};
     fz_alloc_context allocator_{};
     std::atomic<bool> refused_{false};
+    std::atomic<std::size_t> held_{0};
     fz_context* context_ = nullptr;
 };
 

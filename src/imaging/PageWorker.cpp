@@ -23,9 +23,11 @@ std::atomic<std::chrono::milliseconds::rep> pageTimeLimit{kDefaultPageTimeLimit.
 // abort flag between drawing operations, which take far less.
 constexpr std::chrono::milliseconds kStopGrace{1000};
 
-// A document keeps every object it has read; opened afresh after this many pages, a worker's
-// document stays small however long the file, at the cost of parsing it again.
-constexpr int kPagesPerDocument = 16;
+// A document keeps every object it has read; opened afresh once the memory its worker holds has
+// grown by this much since it was opened, it stays small however long the file, at the cost of
+// parsing it again. Measured from the opening, not as a total, so that a file whose cross-
+// reference table alone is larger is not opened again for every page.
+constexpr std::size_t kDocumentGrowthBytes = 4u << 20;
 
 // Every this many documents dropped, by any worker, the memory freed is handed back to the
 // system rather than left in the allocator's free lists, where long runs on many threads pile it
@@ -67,7 +69,8 @@ struct PageWorker::Shared {
     MupdfContext context;
     std::shared_ptr<const PdfFile> file;
     std::optional<PdfDocument> document;
-    int pagesLoaded = 0;
+    // What the context held once the document was opened.
+    std::size_t heldAtOpen = 0;
     std::optional<LoadedPage> page;
 
     std::mutex mutex;
@@ -86,7 +89,7 @@ struct PageWorker::Shared {
 
     void LoadPage(const std::shared_ptr<const PdfFile>& pageFile, int index, int dpi) {
         page.reset();
-        if (!document || file != pageFile || pagesLoaded >= kPagesPerDocument) {
+        if (!document || file != pageFile || context.Held() > heldAtOpen + kDocumentGrowthBytes) {
             // The old document goes first, so a thread holds one at a time.
             if (document) {
                 document.reset();
@@ -95,10 +98,9 @@ struct PageWorker::Shared {
                 ReturnFreeMemoryNowAndThen();
             }
             file = pageFile;
-            pagesLoaded = 0;
             document.emplace(context.get(), *file);
+            heldAtOpen = context.Held();
         }
-        ++pagesLoaded;
         context.TakeBudgetRefusal();
         page.emplace(context.get(), document->get(), index, dpi);
         size = Size{page->width(), page->height()};
