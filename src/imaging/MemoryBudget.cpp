@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 
-// What the figures below add up to, with room for the program itself.
+// What the figures below add up to, with the bands of at most eight writers (about 19 MB each,
+// with those of a page converted to gray) and room for the program itself.
 constexpr std::size_t kRunBytes = 900 * kMegabyte;
 
 std::size_t PhysicalMemoryBytes() {

@@ -19,13 +19,23 @@ unsigned ProcessorCount() {
     return std::max(count, 1u);
 }
 
+namespace {
+
+// Every drawing thread's context and document share MuPDF's one memory budget, and every writer
+// has bands of its own for the largest pages: past these, more processors would bring pages
+// that fail for want of memory, or a run past its gigabyte, rather than speed.
+constexpr unsigned kMostDrawingThreads = 16;
+constexpr unsigned kMostWritingThreads = 8;
+
+} // namespace
+
 unsigned PageDrawingThreads() {
     const unsigned processors = ProcessorCount();
-    return processors - processors / 4;
+    return std::min(processors - processors / 4, kMostDrawingThreads);
 }
 
 unsigned JpegWritingThreads() {
-    return std::max(ProcessorCount() / 2, 1u);
+    return std::clamp(ProcessorCount() / 2, 1u, kMostWritingThreads);
 }
 
 } // namespace imaging

@@ -10,6 +10,7 @@ unsigned ProcessorCount();
 // page takes about a fifth of the time drawing it does: three drawing threads for every four
 // processors leave room for the writers, and more would only hold more documents and page
 // images. Half as many writers as processors keep up with them, as writers wait on the disk.
+// Both have a ceiling, whatever the processors.
 unsigned PageDrawingThreads();
 unsigned JpegWritingThreads();
 
