@@ -1,6 +1,7 @@
 #include "imaging/PageRender.h"
 
 #include "imaging/ImagingError.h"
+#include "imaging/MupdfCall.h"
 
 #include <algorithm>
 #include <string>
@@ -9,36 +10,9 @@ namespace imaging {
 
 namespace {
 
-fz_page* LoadPage(fz_context* context, fz_document* document, int index) {
-    fz_page* page = nullptr;
-    bool failed = false;
-    fz_var(page);
-    fz_try(context) {
-        page = fz_load_page(context, document, index);
-    }
-    fz_catch(context) {
-        failed = true;
-    }
-    if (failed) {
-        throw ImagingError(fz_caught_message(context));
-    }
-    return page;
-}
-
 // The page's pixel box under `transform`; the page's rotation is part of its bounds.
 fz_irect PixelBox(fz_context* context, fz_page* page, fz_matrix transform) {
-    fz_rect bounds{};
-    bool failed = false;
-    fz_var(bounds);
-    fz_try(context) {
-        bounds = fz_bound_page(context, page);
-    }
-    fz_catch(context) {
-        failed = true;
-    }
-    if (failed) {
-        throw ImagingError(fz_caught_message(context));
-    }
+    const fz_rect bounds = Mupdf(context, [&] { return fz_bound_page(context, page); });
     return fz_round_rect(fz_transform_rect(bounds, transform));
 }
 
@@ -131,7 +105,7 @@ LoadedPage::LoadedPage(fz_context* context, fz_document* document, int index, in
     if (dpi <= 0) {
         throw ImagingError("the rendering resolution must be positive");
     }
-    page_.reset(LoadPage(context, document, index));
+    page_.reset(Mupdf(context, [&] { return fz_load_page(context, document, index); }));
     const float scale = static_cast<float>(dpi) / 72.0f;
     transform_ = fz_scale(scale, scale);
     box_ = PixelBox(context, page_.get(), transform_);

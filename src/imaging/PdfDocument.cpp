@@ -1,6 +1,7 @@
 #include "imaging/PdfDocument.h"
 
 #include "imaging/ImagingError.h"
+#include "imaging/MupdfCall.h"
 #include "imaging/PdfFile.h"
 
 #include <climits>
@@ -11,25 +12,6 @@
 namespace imaging {
 
 namespace {
-
-// Runs one MuPDF call inside fz_try and turns its error into ImagingError. `call` holds nothing
-// that needs destroying, since MuPDF leaves it by a long jump.
-template <class Call> auto Mupdf(fz_context* context, Call call) -> decltype(call()) {
-    decltype(call()) result{};
-    bool failed = false;
-    fz_var(result);
-    fz_var(failed);
-    fz_try(context) {
-        result = call();
-    }
-    fz_catch(context) {
-        failed = true;
-    }
-    if (failed) {
-        throw ImagingError(fz_caught_message(context));
-    }
-    return result;
-}
 
 // The page tree as MuPDF walks it when it looks a page up: a kid is a node of the tree when its
 // type says so, or, with no type, when it has kids and no media box; any other kid is a page.
