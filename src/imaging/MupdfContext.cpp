@@ -71,14 +71,11 @@ void MupdfMemory::ResetPeak() {
 }
 
 MupdfContext::MupdfContext(std::size_t maxStoreBytes) {
-    locks_.user = this;
-    locks_.lock = &MupdfContext::Lock;
-    locks_.unlock = &MupdfContext::Unlock;
     allocator_.user = this;
     allocator_.malloc = &MupdfContext::Allocate;
     allocator_.realloc = &MupdfContext::Reallocate;
     allocator_.free = &MupdfContext::Free;
-    context_ = fz_new_context(&allocator_, &locks_, maxStoreBytes);
+    context_ = fz_new_context(&allocator_, nullptr, maxStoreBytes);
     if (context_ == nullptr) {
         throw ImagingError("cannot create a MuPDF context");
     }
@@ -87,14 +84,6 @@ MupdfContext::MupdfContext(std::size_t maxStoreBytes) {
 
 MupdfContext::~MupdfContext() {
     fz_drop_context(context_);
-}
-
-void MupdfContext::Lock(void* user, int lock) noexcept {
-    static_cast<MupdfContext*>(user)->mutexes_[static_cast<std::size_t>(lock)].lock();
-}
-
-void MupdfContext::Unlock(void* user, int lock) noexcept {
-    static_cast<MupdfContext*>(user)->mutexes_[static_cast<std::size_t>(lock)].unlock();
 }
 
 void* MupdfContext::Allocate(void* user, std::size_t size) noexcept {

@@ -2,18 +2,16 @@
 
 #include "imaging/MemoryBudget.h"
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <mupdf/fitz.h>
-#include <mutex>
 
 namespace imaging {
 
-// Owns a MuPDF context with its locks. MuPDF's own warnings and error messages are silenced:
-// the program never prints them. Its memory comes from MupdfMemory's budget: an allocation past
-// it fails, as if the machine had no more memory. Everything made with the context must be
-// dropped before the owner goes.
+// Owns a MuPDF context. It is used by one thread at a time and never cloned, so it needs no
+// locks. MuPDF's own warnings and error messages are silenced: the program never prints them. Its
+// memory comes from MupdfMemory's budget: an allocation past it fails, as if the machine had no
+// more memory. Everything made with the context must be dropped before the owner goes.
 class MupdfContext {
 public:
     // A context whose store of decoded fonts, images and objects holds at most `maxStoreBytes`.
@@ -34,14 +32,10 @@ public:
     std::size_t Held() const { return held_.load(std::memory_order_relaxed); }
 
 private:
-    static void Lock(void* user, int lock) noexcept;
-    static void Unlock(void* user, int lock) noexcept;
     static void* Allocate(void* user, std::size_t size) noexcept;
     static void* Reallocate(void* user, void* old, std::size_t size) noexcept;
     static void Free(void* user, void* block) noexcept;
 
-    std::array<std::mutex, FZ_LOCK_MAX> mutexes_;
-    fz_locks_context locks_{};
     fz_alloc_context allocator_{};
     std::atomic<bool> refused_{false};
     std::atomic<std::size_t> held_{0};

@@ -35,7 +35,7 @@ unsigned PageDrawingThreads() {
 }
 
 unsigned JpegWritingThreads() {
-    return std::clamp(ProcessorCount() / 2, 1u, kMostWritingThreads);
+    return std::clamp(ProcessorCount() / 2 + 1, 1u, kMostWritingThreads);
 }
 
 } // namespace imaging

@@ -9,8 +9,10 @@ unsigned ProcessorCount();
 // How the processors are shared between drawing pages and writing their JPEG files. Encoding a
 // page takes about a fifth of the time drawing it does: three drawing threads for every four
 // processors leave room for the writers, and more would only hold more documents and page
-// images. Half as many writers as processors keep up with them, as writers wait on the disk.
-// Both have a ceiling, whatever the processors.
+// images. Writers wait for each file to reach the disk, using no processor meanwhile: one more
+// than half as many as processors keeps one encoding while another waits, where with a single
+// writer on two processors the whole run stopped at every wait. Both have a ceiling, whatever the
+// processors.
 unsigned PageDrawingThreads();
 unsigned JpegWritingThreads();
 
