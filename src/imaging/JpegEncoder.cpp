@@ -1,7 +1,7 @@
 #include "imaging/JpegEncoder.h"
 
+#include "files/AtomicWrite.h"
 #include "imaging/ImagingError.h"
-#include "imaging/ReplaceFile.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,6 +2,7 @@
 
 #include "imaging/ImagingError.h"
 #include "imaging/MupdfCall.h"
+#include "imaging/PageTimeLimit.h"
 
 #include <algorithm>
 #include <string>
@@ -94,7 +95,7 @@ ListOwner RecordPage(fz_context* context, fz_page* page, fz_cookie* cookie) {
 // MuPDF ends an abandoned drawing quietly, with what it had drawn so far.
 void RequireNotAbandoned(RenderLimits* limits) {
     if (limits && limits->Abandoned()) {
-        throw ImagingError("the page took too long to draw");
+        throw PageTookTooLong();
     }
 }
 

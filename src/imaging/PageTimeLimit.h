@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/ImagingError.h"
+
 #include <chrono>
 
 namespace imaging {
@@ -9,5 +11,10 @@ namespace imaging {
 inline constexpr std::chrono::milliseconds kDefaultPageTimeLimit{60'000};
 void SetPageTimeLimit(std::chrono::milliseconds limit);
 std::chrono::milliseconds PageTimeLimit();
+
+// How a page abandoned at the limit fails.
+inline ImagingError PageTookTooLong() {
+    return ImagingError("the page took too long to draw");
+}
 
 } // namespace imaging

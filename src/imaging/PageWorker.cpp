@@ -45,10 +45,6 @@ void ReturnFreeMemoryNowAndThen() {
 #endif
 }
 
-ImagingError TooLong() {
-    return ImagingError("the page took too long to draw");
-}
-
 } // namespace
 
 void SetPageTimeLimit(std::chrono::milliseconds limit) {
@@ -129,7 +125,7 @@ struct PageWorker::Shared {
         changed.wait(lock, [&] { return band == nullptr || letGo || limits.Abandoned(); });
         band = nullptr;
         if (letGo || limits.Abandoned()) {
-            throw TooLong();
+            throw PageTookTooLong();
         }
     }
 
@@ -246,7 +242,7 @@ void PageWorker::Run(Job job, const std::function<void(const Bitmap& band)>& tak
         if (!shared.changed.wait_until(lock, deadline,
                                        [&] { return shared.done || shared.band; })) {
             if (!stop()) {
-                throw TooLong();
+                throw PageTookTooLong();
             }
         }
         if (shared.done) {

@@ -95,34 +95,24 @@ bool Scanner::NextLine(Line& line) {
                 }
                 continue;
             }
-            // Not a byte-order mark after all: what looked like one is text of the first line.
-            bomDone_ = true;
-            for (std::size_t i = 0; i < bomSeen_; ++i) {
-                Take(kBom[i], i);
-            }
+            GiveBackBom();
         }
         if (pendingCr_) {
             const std::uint64_t cr = *pendingCr_;
             pendingCr_.reset();
             if (byte == '\n') {
                 ++used_;
-                if (lineEnd_.empty()) {
-                    lineEnd_ = "\r\n";
-                }
+                NoteLineEnd("\r\n");
                 EndLine(line, cr, offset + 1);
             } else {
-                if (lineEnd_.empty()) {
-                    lineEnd_ = "\r";
-                }
+                NoteLineEnd("\r");
                 EndLine(line, cr, cr + 1);
             }
             return true;
         }
         ++used_;
         if (byte == '\n') {
-            if (lineEnd_.empty()) {
-                lineEnd_ = "\n";
-            }
+            NoteLineEnd("\n");
             EndLine(line, offset, offset + 1);
             return true;
         }
@@ -137,15 +127,10 @@ bool Scanner::NextLine(Line& line) {
 
 bool Scanner::Finish(Line& line) {
     if (!bomDone_) {
-        bomDone_ = true;
-        for (std::size_t i = 0; i < bomSeen_; ++i) {
-            Take(kBom[i], i);
-        }
+        GiveBackBom();
     }
     if (pendingCr_) {
-        if (lineEnd_.empty()) {
-            lineEnd_ = "\r";
-        }
+        NoteLineEnd("\r");
         const std::uint64_t cr = *pendingCr_;
         pendingCr_.reset();
         EndLine(line, cr, cr + 1);
@@ -157,6 +142,20 @@ bool Scanner::Finish(Line& line) {
         return true;
     }
     return false;
+}
+
+// Not a byte-order mark after all: what looked like the start of one is text of the first line.
+void Scanner::GiveBackBom() {
+    bomDone_ = true;
+    for (std::size_t i = 0; i < bomSeen_; ++i) {
+        Take(kBom[i], i);
+    }
+}
+
+void Scanner::NoteLineEnd(std::string_view end) {
+    if (lineEnd_.empty()) {
+        lineEnd_ = end;
+    }
 }
 
 std::string_view Scanner::LineEnd() const {

@@ -58,6 +58,9 @@ private:
     enum class Phase { Start, Comment, Header, Key, Value };
 
     void Take(char byte, std::uint64_t offset);
+    void GiveBackBom();
+    // Keeps the text's first line end.
+    void NoteLineEnd(std::string_view end);
     void StartLine(std::uint64_t offset);
     void EndLine(Line& line, std::uint64_t end, std::uint64_t next);
     void Capture(char byte, std::size_t limit);

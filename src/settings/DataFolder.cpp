@@ -39,6 +39,10 @@ std::string WriteLockPath() {
     return strDataPath + platform::kPathSeparator + std::string(kWriteLockName);
 }
 
+platform::WriteLock IniWriteLock() {
+    return platform::LockFor(WriteLockPath());
+}
+
 std::string TrimAtNull(std::string_view text) {
     return std::string(text.substr(0, text.find('\0')));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Profile.h"
+
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,10 @@ void InitDataFolder(std::string& strLogFolder);
 // The file that every write of an INI file locks, so that running copies of the program take
 // turns: a file of the program's own in the data folder, which no other user may enter.
 std::string WriteLockPath();
+
+// The lock on WriteLockPath() that a write of an INI file takes, waited for platform::kLockWait
+// from now. Writes handed one lock share that wait.
+platform::WriteLock IniWriteLock();
 
 // The part of `text` before its first NUL character; all of it when it holds none.
 std::string TrimAtNull(std::string_view text);

@@ -29,8 +29,7 @@ bool FileFound(const std::string& FileName, const char* routine) {
 // The write, which reports nothing to the caller.
 void Write(std::string_view section, std::optional<std::string_view> key,
            std::optional<std::string_view> value, const std::string& FileName) {
-    platform::WritePrivateProfileString(section, key, value, FileName,
-                                        platform::LockFor(settings::WriteLockPath()));
+    platform::WritePrivateProfileString(section, key, value, FileName, IniWriteLock());
 }
 
 } // namespace

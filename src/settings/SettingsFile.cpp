@@ -71,13 +71,8 @@ std::vector<std::string> LoadIniValues(const std::string& section,
     return values;
 }
 
-std::chrono::steady_clock::time_point WriteDeadline() {
-    return std::chrono::steady_clock::now() + platform::kLockWait;
-}
-
 int SaveIni(const std::string& KeySection, const std::string& strKey, const std::string& KeyValue,
-            std::chrono::steady_clock::time_point lockDeadline) {
-    const platform::WriteLock lock{WriteLockPath(), lockDeadline};
+            const platform::WriteLock& lock) {
     return platform::WritePrivateProfileString(KeySection, strKey, KeyValue, SettingsFilePath(),
                                                lock)
                ? 1

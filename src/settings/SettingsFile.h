@@ -1,8 +1,8 @@
 #pragma once
 
+#include "settings/DataFolder.h"
 #include "settings/Options.h"
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,13 +25,10 @@ std::string LoadIni(const std::string& section, const std::string& key);
 std::vector<std::string> LoadIniValues(const std::string& section,
                                        const std::vector<std::string>& keys);
 
-// When a write that starts now stops waiting for another running copy's write.
-std::chrono::steady_clock::time_point WriteDeadline();
-
-// Writes one value; non-zero on success, 0 when the file could not be written: its user may not
-// write it, or another writer held the file past `lockDeadline`.
+// Writes one value under `lock`; non-zero on success, 0 when the file could not be written: its
+// user may not write it, or another writer held the lock past its deadline.
 int SaveIni(const std::string& KeySection, const std::string& strKey, const std::string& KeyValue,
-            std::chrono::steady_clock::time_point lockDeadline = WriteDeadline());
+            const platform::WriteLock& lock = IniWriteLock());
 
 // Reads the four options, in one read of the file, as the record that the settings dialog
 // applies to its controls.

@@ -238,11 +238,11 @@ void frmSettings::cmdOK_Click() {
     // Every OK writes all four keys, in this order; a failed write goes unnoticed. The four
     // writes share one wait, so that another copy holding the file keeps OK for that wait at
     // most.
-    const auto deadline = settings::WriteDeadline();
-    settings::SaveIni("Options", "rbJPG8bpp", FlagText(rbJPG8bpp->isChecked()), deadline);
-    settings::SaveIni("Options", "rbJPG24bpp", FlagText(rbJPG24bpp->isChecked()), deadline);
-    settings::SaveIni("Options", "sldJPGQuality", std::to_string(sldJPGQuality->value()), deadline);
-    settings::SaveIni("Options", "txtOutputFolder", OutputFolder(), deadline);
+    const platform::WriteLock lock = settings::IniWriteLock();
+    settings::SaveIni("Options", "rbJPG8bpp", FlagText(rbJPG8bpp->isChecked()), lock);
+    settings::SaveIni("Options", "rbJPG24bpp", FlagText(rbJPG24bpp->isChecked()), lock);
+    settings::SaveIni("Options", "sldJPGQuality", std::to_string(sldJPGQuality->value()), lock);
+    settings::SaveIni("Options", "txtOutputFolder", OutputFolder(), lock);
     hide();
 }
 

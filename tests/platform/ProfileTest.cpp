@@ -613,12 +613,9 @@ TEST(Profile, TenMegabytesOfBlankLinesAreReadInOnePassWithLittleMemory) {
         out << "[S]\nk=found\n";
     }
     const long peakBefore = PeakMemory();
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Get(file, "S", "k"), "found");
     EXPECT_EQ(Get(file, "S", "missing"), "<default>");
-    // Far from the target (well under a second for one read, bench/ProfileBench), but far below
-    // what a read that grows with the lines takes.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    // Far below what a read that holds the whole text takes; its speed is bench/ProfileBench's.
     EXPECT_LT(PeakMemory() - peakBefore, 50L << 20);
     EXPECT_TRUE(Write("S", "k", "written", file));
     const std::string written = ReadFile(file);
